@@ -1,5 +1,9 @@
 #include "domain/ProjectArchive.h"
 
+#include "domain/ArchiveKeys.h"
+#include "domain/ArchiveRows.h"
+#include "domain/ArchiveStaging.h"
+#include "domain/ArchiveZip.h"
 #include "domain/ModelFile.h"
 #include "domain/Project.h"
 #include "domain/SubstanceExchangeFormat.h"
@@ -17,23 +21,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
-#include <QSet>
-#include <algorithm>
-#include <archive.h>
-#include <archive_entry.h>
-#include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <exception>
-#include <fcntl.h>
-#include <memory>
 #include <nettle/sha2.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,14 +36,6 @@ const QString FilesFolder = u"files/"_s;
 const QString ArchiveFormat = u"kelvo-project-archive"_s;
 constexpr int ArchiveVersion = 1;
 
-// The tables a project's rows are in, in the order they are restored (a row after those it refers to).
-// Any other table with a ProjectID, RunID or SchemeID column is taken too, after these.
-const QStringList TableOrder = {u"Projects"_s,   u"ToxswaMap"_s,          u"MapxProject"_s,
-                                u"ApplicationSchemes"_s, u"Runs"_s,      u"ToxswaApplications"_s,
-                                u"Applications"_s,       u"SimulationParameters"_s};
-const QString RunsOfProject = u"SELECT RunID FROM Runs WHERE ProjectID = ?"_s;
-const QString SchemesOfProject = u"SELECT ApplicationSchemeID FROM Runs WHERE ProjectID = ?"_s;
-
 // Nettle's SHA-256 uses the processor's SHA instructions where it has them.
 QString Sha256(const QByteArray& bytes) {
     sha256_ctx context;
@@ -62,172 +44,6 @@ QString Sha256(const QByteArray& bytes) {
     QByteArray digest(SHA256_DIGEST_SIZE, Qt::Uninitialized);
     sha256_digest(&context, SHA256_DIGEST_SIZE, reinterpret_cast<uint8_t*>(digest.data()));
     return QString::fromLatin1(digest.toHex());
-}
-
-// --- the project's rows ------------------------------------------------------------------------------
-
-// The condition choosing a table's rows of the project; empty for a table that holds none.
-QString ProjectCondition(const QString& table, const QStringList& columns) {
-    if (table == u"Projects"_s) return u"ProjectID = ?"_s;
-    if (table == u"ToxswaMap"_s) return u"MapID IN (SELECT MapID FROM MapxProject WHERE ProjectID = ?)"_s;
-    if (table == u"ApplicationSchemes"_s) return u"ApplicationSchemeID IN (%1)"_s.arg(SchemesOfProject);
-    if (columns.contains(u"ProjectID"_s)) return u"ProjectID = ?"_s;
-    if (columns.contains(u"RunID"_s)) return u"RunID IN (%1)"_s.arg(RunsOfProject);
-    if (columns.contains(u"SchemeID"_s)) return u"SchemeID IN (%1)"_s.arg(SchemesOfProject);
-    return {};
-}
-
-QStringList Columns(TConnection& db, const QString& table) {
-    QStringList columns;
-    for (const TSqlRow& row : db.Select(u"SELECT name FROM pragma_table_info(?)"_s, {table}).rows)
-        columns << row[0].toString();
-    return columns;
-}
-
-QStringList ProjectTables(TConnection& db) {
-    QStringList tables = TableOrder;
-    for (const TSqlRow& row :
-         db.Select(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_s)
-             .rows) {
-        const QString table = row[0].toString();
-        if (!tables.contains(table) && !ProjectCondition(table, Columns(db, table)).isEmpty()) tables << table;
-    }
-    return tables;
-}
-
-// A string as JSON text, in UTF-8.
-void AppendJsonString(QByteArray& out, const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    escaped += u'"';
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'\\') {
-            escaped += u'\\';
-            escaped += c;
-        } else if (c.unicode() < 0x20) {
-            escaped += u"\\u%1"_s.arg(c.unicode(), 4, 16, QChar(u'0'));
-        } else {
-            escaped += c;
-        }
-    }
-    escaped += u'"';
-    out += escaped.toUtf8();
-}
-
-// A stored value as JSON text: whole numbers as such, others in the shortest text that reads back to
-// the same double.
-void AppendJsonValue(QByteArray& out, const QVariant& value) {
-    if (value.isNull()) {
-        out += "null";
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::ULongLong:
-    case QMetaType::UInt:
-        out += QByteArray::number(value.toLongLong());
-        return;
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        out += std::isfinite(number) ? QByteArray::number(number, 'g', QLocale::FloatingPointShortest) : "null";
-        return;
-    }
-    default:
-        AppendJsonString(out, value.toString());
-    }
-}
-
-QVariant VariantOf(const QJsonValue& value) {
-    if (value.isNull()) return {};
-    if (value.isString()) return value.toString();
-    if (value.isBool()) return value.toBool();
-    const double number = value.toDouble();
-    if (std::trunc(number) == number && std::fabs(number) < 9e15) return static_cast<qlonglong>(number);
-    return number;
-}
-
-// The rows as JSON, written as text: one row per line.
-QByteArray ProjectRows(TConnection& db, int projectId) {
-    QByteArray out = "{\n    \"tables\": [";
-    bool firstTable = true;
-    for (const QString& table : ProjectTables(db)) {
-        const QStringList columns = Columns(db, table);
-        const QString condition = ProjectCondition(table, columns);
-        const TSqlResult result =
-            db.Select(u"SELECT * FROM %1 WHERE %2 ORDER BY rowid"_s.arg(table, condition), {projectId});
-        out += firstTable ? "\n" : ",\n";
-        firstTable = false;
-        out += "        {\n            \"name\": ";
-        AppendJsonString(out, table);
-        out += ",\n            \"columns\": [";
-        for (qsizetype i = 0; i < result.columns.size(); ++i) {
-            if (i > 0) out += ", ";
-            AppendJsonString(out, result.columns[i]);
-        }
-        out += "],\n            \"rows\": [";
-        for (qsizetype r = 0; r < result.rows.size(); ++r) {
-            out += r > 0 ? ",\n                [" : "\n                [";
-            const TSqlRow& row = result.rows[r];
-            for (qsizetype i = 0; i < row.size(); ++i) {
-                if (i > 0) out += ", ";
-                AppendJsonValue(out, row[i]);
-            }
-            out += ']';
-        }
-        out += result.rows.isEmpty() ? "]\n        }" : "\n            ]\n        }";
-    }
-    out += "\n    ]\n}\n";
-    return out;
-}
-
-// --- zip ---------------------------------------------------------------------------------------------
-
-struct TArchiveDeleter {
-    void operator()(archive* a) const { archive_write_free(a); }
-};
-struct TReadDeleter {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-
-la_ssize_t AppendToBuffer(archive*, void* buffer, const void* data, size_t size) {
-    static_cast<QByteArray*>(buffer)->append(static_cast<const char*>(data), static_cast<qsizetype>(size));
-    return static_cast<la_ssize_t>(size);
-}
-
-QByteArray Zip(const QMap<QString, QByteArray>& files, const QDateTime& time) {
-    QByteArray zip;
-    std::unique_ptr<archive, TArchiveDeleter> a(archive_write_new());
-    const auto check = [&](int status) {
-        if (status != ARCHIVE_OK)
-            throw EKelvoError(u"Cannot write the archive: %1"_s.arg(QString::fromLocal8Bit(archive_error_string(a.get()))));
-    };
-    check(archive_write_set_format_zip(a.get()));
-    // The fastest deflate: the rows' text, much of it repeated, still shrinks well.
-    check(archive_write_set_options(a.get(), "zip:compression-level=1"));
-    check(archive_write_open(a.get(), &zip, nullptr, AppendToBuffer, nullptr));
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
-        const QByteArray path = it.key().toUtf8();
-        archive_entry_set_pathname_utf8(entry.get(), path.constData());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), it.value().size());
-        archive_entry_set_mtime(entry.get(), time.toSecsSinceEpoch(), 0);
-        check(archive_write_header(a.get(), entry.get()));
-        if (archive_write_data(a.get(), it.value().constData(), static_cast<size_t>(it.value().size())) !=
-            it.value().size())
-            check(ARCHIVE_FATAL);
-    }
-    check(archive_write_close(a.get()));
-    return zip;
-}
-
-// A path inside the archive that stays inside: relative, without "..", without a drive or backslash.
-bool IsSafePath(const QString& path) {
-    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\') || path.contains(u':')) return false;
-    const QStringList parts = path.split(u'/');
-    return std::none_of(parts.begin(), parts.end(), [](const QString& part) { return part == u".."_s; });
 }
 
 // The project's files: everything in its directory but the marker, which belongs to one installation.
@@ -264,178 +80,15 @@ QJsonObject JsonObjectOf(const QByteArray& bytes, const QString& archiveName, co
     return document.object();
 }
 
-// --- restoring ---------------------------------------------------------------------------------------
-
-struct TTableData {
-    QString name;
-    QStringList columns;
-    QVector<QVariantList> rows;
-};
-
-// New keys for the archive's where the installation has them already.
-struct TKeyMaps {
-    QHash<qlonglong, qlonglong> projects;
-    QHash<QString, QString> runs;
-    QHash<qlonglong, qlonglong> schemes;
-    QHash<qlonglong, qlonglong> maps;
-};
-
-qlonglong Highest(TConnection& db, const QString& table, const QString& column) {
-    return db.Select(u"SELECT COALESCE(MAX(%1), 0) FROM %2"_s.arg(column, table)).rows[0][0].toLongLong();
+// The archive's project files by their paths in the project directory; the archived report takes the
+// restored project's name.
+QMap<QString, QByteArray> ProjectFiles(const TProjectArchive& archive, const QString& oldReport, const QString& report) {
+    QMap<QString, QByteArray> files;
+    for (auto it = archive.files.cbegin(); it != archive.files.cend(); ++it)
+        if (it.key().startsWith(FilesFolder))
+            files.insert(it.key() == oldReport ? report : it.key().mid(FilesFolder.size()), it.value());
+    return files;
 }
-
-// Whether a row of the table has one of the values in the column: the values go to the statement as one
-// JSON list.
-bool AnyIn(TConnection& db, const QString& table, const QString& column, const QVariantList& values) {
-    if (values.isEmpty()) return false;
-    const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(values)).toJson(QJsonDocument::Compact));
-    return !db.Select(u"SELECT 1 FROM %1 WHERE %2 IN (SELECT value FROM json_each(?)) LIMIT 1"_s.arg(table, column), {list})
-                .rows.isEmpty();
-}
-
-// Integer keys keep their numbers where they are free; else all of them follow the highest one in use.
-QHash<qlonglong, qlonglong> IntegerKeys(TConnection& db, const QString& table, const QString& column,
-                                        const QList<qlonglong>& keys) {
-    const QVariantList values(keys.cbegin(), keys.cend());
-    bool taken = AnyIn(db, table, column, values);
-    // The rows that refer to the key count too.
-    if (table == u"ApplicationSchemes"_s) taken = taken || AnyIn(db, u"ToxswaApplications"_s, u"SchemeID"_s, values);
-    if (table == u"ToxswaMap"_s) taken = taken || AnyIn(db, u"MapxProject"_s, u"MapID"_s, values);
-    if (table == u"Projects"_s) taken = taken || AnyIn(db, u"MapxProject"_s, u"ProjectID"_s, values);
-    qlonglong next = Highest(db, table, column);
-    QHash<qlonglong, qlonglong> map;
-    for (const qlonglong key : keys)
-        map.insert(key, taken ? ++next : key);
-    return map;
-}
-
-// Run IDs keep their numbers where none is in use; else the runs sharing a number share a new one.
-QHash<QString, QString> RunKeys(TConnection& db, const QStringList& runIds) {
-    // A run ID is in use wherever a row names it, also in a row another project left behind.
-    QStringList holders;
-    for (const TSqlRow& row :
-         db.Select(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"_s).rows)
-        if (Columns(db, row[0].toString()).contains(u"RunID"_s)) holders << row[0].toString();
-    const QVariantList ids(runIds.cbegin(), runIds.cend());
-    const bool taken = std::any_of(holders.cbegin(), holders.cend(),
-                                   [&](const QString& table) { return AnyIn(db, table, u"RunID"_s, ids); });
-    QHash<QString, QString> map;
-    if (!taken) {
-        for (const QString& id : runIds)
-            map.insert(id, id);
-        return map;
-    }
-    int next = 0;
-    for (const QString& table : holders)
-        for (const TSqlRow& row : db.Select(u"SELECT DISTINCT RunID FROM %1"_s.arg(table)).rows)
-            next = std::max(next, RunNumberOf(row[0].toString()));
-    QHash<int, int> numbers;
-    for (const QString& id : runIds) {
-        const int number = RunNumberOf(id);
-        if (!numbers.contains(number)) numbers.insert(number, ++next);
-        qsizetype digits = 0;
-        while (digits < id.size() && id.at(digits).isDigit())
-            ++digits;
-        map.insert(id, QString::number(numbers.value(number)).rightJustified(5, u'0') + id.mid(digits));
-    }
-    return map;
-}
-
-QVector<TTableData> ReadTables(const QJsonObject& project) {
-    QVector<TTableData> tables;
-    for (const QJsonValue& value : project.value(u"tables"_s).toArray()) {
-        const QJsonObject object = value.toObject();
-        TTableData table;
-        table.name = object.value(u"name"_s).toString();
-        for (const QJsonValue& column : object.value(u"columns"_s).toArray())
-            table.columns << column.toString();
-        const QJsonArray rows = object.value(u"rows"_s).toArray();
-        table.rows.reserve(rows.size());
-        for (const QJsonValue& row : rows) {
-            const QJsonArray cells = row.toArray();
-            QVariantList values;
-            values.reserve(cells.size());
-            for (const QJsonValue& v : cells)
-                values << VariantOf(v);
-            table.rows << values;
-        }
-        tables << table;
-    }
-    return tables;
-}
-
-// Written without a flush to the disk of its own: the staging folder reaches the disk as a whole.
-void WriteStagedFile(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
-        throw EKelvoError(u"Cannot write %1: %2"_s.arg(fileName, file.errorString()));
-}
-
-// Everything written on the folder's file system reaches the disk, in one flush.
-void SyncFileSystem(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    if (!synced)
-        throw EKelvoError(u"Cannot write %1 to the disk: %2"_s.arg(folder, QString::fromLocal8Bit(std::strerror(error))));
-}
-
-void RemoveTree(const QString& path) {
-    if (!path.isEmpty() && QFileInfo(path).isDir()) QDir(path).removeRecursively();
-}
-
-// The archive's project files, written into the staging folder under their relative names; the archived
-// report takes the restored project's name.
-void WriteStagedFiles(const TProjectArchive& archive, const QString& staging, const QString& oldReport,
-                      const QString& report) {
-    // Each folder is made once, however many files it takes; the staging folder even for none.
-    if (!QDir().mkpath(staging)) throw EKelvoError(u"Cannot create the folder %1"_s.arg(staging));
-    QSet<QString> folders{staging};
-    for (auto it = archive.files.cbegin(); it != archive.files.cend(); ++it) {
-        if (!it.key().startsWith(FilesFolder)) continue;
-        const QString relative = it.key() == oldReport ? report : it.key().mid(FilesFolder.size());
-        const QString target = staging + u'/' + relative;
-        const QString folder = QFileInfo(target).path();
-        if (!folders.contains(folder)) {
-            if (!QDir().mkpath(folder)) throw EKelvoError(u"Cannot create the folder %1"_s.arg(folder));
-            folders.insert(folder);
-        }
-        WriteStagedFile(target, it.value());
-    }
-}
-
-// Stages the files with the project's marker and brings them to the disk, on a thread of its own while
-// the caller stores the rows. Wait() hands on the thread's failure; the thread is waited for however
-// the caller leaves.
-class TStagedFiles {
-public:
-    TStagedFiles(const TProjectArchive& archive, const QString& staging, const QString& oldReport,
-                 const QString& report, const QByteArray& marker)
-        : m_thread([this, &archive, staging, oldReport, report, marker] {
-              try {
-                  WriteStagedFiles(archive, staging, oldReport, report);
-                  WriteStagedFile(staging + u'/' + ProjectMarkerName, marker);
-                  SyncFileSystem(staging);
-              } catch (...) {
-                  m_failure = std::current_exception();
-              }
-          }) {}
-    ~TStagedFiles() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-    TStagedFiles(const TStagedFiles&) = delete;
-    TStagedFiles& operator=(const TStagedFiles&) = delete;
-
-    void Wait() {
-        m_thread.join();
-        if (m_failure) std::rethrow_exception(m_failure);
-    }
-
-private:
-    std::exception_ptr m_failure;
-    std::thread m_thread;
-};
 
 } // namespace
 
@@ -482,46 +135,10 @@ QString WriteProjectArchive(TdmKelvoADO& dm, const QString& projectName, const Q
 
 TProjectArchive ReadProjectArchive(const QString& fileName) {
     const auto fail = [&fileName](const QString& what) { return EKelvoError(u"%1: %2"_s.arg(fileName, what)); };
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) throw EKelvoError(u"Cannot read %1: %2"_s.arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-
     TProjectArchive result;
     result.fileName = fileName;
-    std::unique_ptr<archive, TReadDeleter> a(archive_read_new());
-    archive_read_support_format_zip(a.get());
-    const auto damaged = [&] {
-        return fail(u"the archive is damaged: %1"_s.arg(QString::fromLocal8Bit(archive_error_string(a.get()))));
-    };
-    if (archive_read_open_memory(a.get(), bytes.constData(), static_cast<size_t>(bytes.size())) != ARCHIVE_OK)
-        throw damaged();
-    for (;;) {
-        archive_entry* entry = nullptr;
-        const int status = archive_read_next_header(a.get(), &entry);
-        if (status == ARCHIVE_EOF) break;
-        if (status != ARCHIVE_OK) throw damaged();
-        const char* utf8 = archive_entry_pathname_utf8(entry);
-        const QString path = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(entry));
-        if (!IsSafePath(path)) throw fail(u"the path %1 would leave the project directory"_s.arg(path));
-        const auto type = archive_entry_filetype(entry);
-        if (archive_entry_symlink(entry) || archive_entry_hardlink(entry) || (type != AE_IFREG && type != AE_IFDIR))
-            throw fail(u"%1 is a link, not a file"_s.arg(path));
-        if (type == AE_IFDIR) continue;
-        QByteArray data;
-        char buffer[65536];
-        for (;;) {
-            const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
-            if (n < 0) throw damaged();
-            if (n == 0) break;
-            data.append(buffer, static_cast<qsizetype>(n));
-        }
-        if (result.files.contains(path) || (path == ManifestFile && !result.manifest.isEmpty()))
-            throw fail(u"%1 is in the archive twice"_s.arg(path));
-        if (path == ManifestFile)
-            result.manifest = data;
-        else
-            result.files.insert(path, data);
-    }
+    result.files = ReadZip(fileName);
+    result.manifest = result.files.take(ManifestFile);
     if (result.manifest.isEmpty()) throw fail(u"%1 is missing"_s.arg(ManifestFile));
     const QJsonObject manifest = JsonObjectOf(result.manifest, fileName, ManifestFile);
     if (manifest.value(u"format"_s).toString() != ArchiveFormat) throw fail(u"not a Kelvo project archive"_s);
@@ -559,7 +176,7 @@ QString RestoreProjectArchive(TdmKelvoADO& dm, const TProjectArchive& archive, c
     if (!db.Select(u"SELECT 1 FROM Projects WHERE Name = ? COLLATE NOCASE"_s, {name}).rows.isEmpty())
         throw EKelvoError(u"A project named %1 exists already: restore it under another name."_s.arg(name));
     for (const TTableData& t : tables) {
-        const QStringList known = Columns(db, t.name);
+        const QStringList known = TableColumns(db, t.name);
         if (known.isEmpty()) throw EKelvoError(u"%1: the table %2 is unknown to this Kelvo"_s.arg(archive.fileName, t.name));
         for (const QString& c : t.columns)
             if (!known.contains(c))
@@ -588,8 +205,8 @@ QString RestoreProjectArchive(TdmKelvoADO& dm, const TProjectArchive& archive, c
         maps.projects = IntegerKeys(db, u"Projects"_s, u"ProjectID"_s, keys(u"Projects"_s, u"ProjectID"_s));
         const int projectId = static_cast<int>(maps.projects.value(keys(u"Projects"_s, u"ProjectID"_s).value(0)));
         // The files are staged while the rows are stored.
-        TStagedFiles stagedFiles(archive, staging, FilesFolder + oldName + u"_report.txt"_s, name + u"_report.txt"_s,
-                                 ProjectMarkerText(projectId));
+        TStagedFiles stagedFiles(ProjectFiles(archive, FilesFolder + oldName + u"_report.txt"_s, name + u"_report.txt"_s),
+                                 staging, ProjectMarkerText(projectId));
         const TSubstanceImportResult substances = ImportSubstances(
             dm, ReadSubstanceFile(archive.files.value(SubstancesFile), archive.fileName + u'/' + SubstancesFile),
             {options.renameSubstances ? TExistingSubstance::Rename : TExistingSubstance::Refuse, true});

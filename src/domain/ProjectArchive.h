@@ -12,7 +12,8 @@ class TdmKelvoADO;
 //                    user name, and the SHA-256 of every other file
 //   project.json     the project's rows of every table that holds them, every column as stored
 //   substances.json  the project's parent and its metabolites in the substance exchange format
-//   files/...        the project directory (the exported model files and the report), when it exists
+//   files/...        everything in the project directory but its marker (the exported model files, the
+//                    report and whatever else the user keeps there), when the directory exists
 
 inline constexpr char ArchiveSuffix[] = ".kelvo.zip";
 

@@ -1,0 +1,102 @@
+#include "domain/ArchiveZip.h"
+
+#include "foundation/Errors.h"
+
+#include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct TWriteDeleter {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+struct TReadDeleter {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+la_ssize_t AppendToBuffer(archive*, void* buffer, const void* data, size_t size) {
+    static_cast<QByteArray*>(buffer)->append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    return static_cast<la_ssize_t>(size);
+}
+
+} // namespace
+
+QByteArray Zip(const QMap<QString, QByteArray>& files, const QDateTime& time) {
+    QByteArray zip;
+    std::unique_ptr<archive, TWriteDeleter> a(archive_write_new());
+    const auto check = [&](int status) {
+        if (status != ARCHIVE_OK)
+            throw EKelvoError(u"Cannot write the archive: %1"_s.arg(QString::fromLocal8Bit(archive_error_string(a.get()))));
+    };
+    check(archive_write_set_format_zip(a.get()));
+    // The fastest deflate: the rows' text, much of it repeated, still shrinks well.
+    check(archive_write_set_options(a.get(), "zip:compression-level=1"));
+    check(archive_write_open(a.get(), &zip, nullptr, AppendToBuffer, nullptr));
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
+        const QByteArray path = it.key().toUtf8();
+        archive_entry_set_pathname_utf8(entry.get(), path.constData());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), it.value().size());
+        archive_entry_set_mtime(entry.get(), time.toSecsSinceEpoch(), 0);
+        check(archive_write_header(a.get(), entry.get()));
+        if (archive_write_data(a.get(), it.value().constData(), static_cast<size_t>(it.value().size())) !=
+            it.value().size())
+            check(ARCHIVE_FATAL);
+    }
+    check(archive_write_close(a.get()));
+    return zip;
+}
+
+bool IsSafeArchivePath(const QString& path) {
+    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\') || path.contains(u':')) return false;
+    const QStringList parts = path.split(u'/');
+    return std::none_of(parts.begin(), parts.end(), [](const QString& part) { return part == u".."_s; });
+}
+
+QMap<QString, QByteArray> ReadZip(const QString& fileName) {
+    const auto fail = [&fileName](const QString& what) { return EKelvoError(u"%1: %2"_s.arg(fileName, what)); };
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) throw EKelvoError(u"Cannot read %1: %2"_s.arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+
+    QMap<QString, QByteArray> files;
+    std::unique_ptr<archive, TReadDeleter> a(archive_read_new());
+    archive_read_support_format_zip(a.get());
+    const auto damaged = [&] {
+        return fail(u"the archive is damaged: %1"_s.arg(QString::fromLocal8Bit(archive_error_string(a.get()))));
+    };
+    if (archive_read_open_memory(a.get(), bytes.constData(), static_cast<size_t>(bytes.size())) != ARCHIVE_OK)
+        throw damaged();
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(a.get(), &entry);
+        if (status == ARCHIVE_EOF) break;
+        if (status != ARCHIVE_OK) throw damaged();
+        const char* utf8 = archive_entry_pathname_utf8(entry);
+        const QString path = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(entry));
+        if (!IsSafeArchivePath(path)) throw fail(u"the path %1 would leave the project directory"_s.arg(path));
+        const auto type = archive_entry_filetype(entry);
+        if (archive_entry_symlink(entry) || archive_entry_hardlink(entry) || (type != AE_IFREG && type != AE_IFDIR))
+            throw fail(u"%1 is a link, not a file"_s.arg(path));
+        if (type == AE_IFDIR) continue;
+        QByteArray data;
+        char buffer[65536];
+        for (;;) {
+            const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
+            if (n < 0) throw damaged();
+            if (n == 0) break;
+            data.append(buffer, static_cast<qsizetype>(n));
+        }
+        if (files.contains(path)) throw fail(u"%1 is in the archive twice"_s.arg(path));
+        files.insert(path, data);
+    }
+    return files;
+}
