@@ -1,6 +1,7 @@
 #include "foundation/Utils.h"
 
 #include "foundation/Errors.h"
+#include "foundation/SafeFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -155,9 +156,9 @@ bool HasInvalidNameChar(const QString& text) {
 }
 
 bool DeleteDirectoryTree(const QString& path) {
-    if (!QFileInfo(path).isDir()) return false;
+    if (!QFileInfo(path).isDir() || QFileInfo(path).isSymLink()) return false;
     // Goes on past entries it cannot delete; symbolic links are deleted, never followed.
-    QDir(path).removeRecursively();
+    RemoveTreeNoFollow(path);
     return true;
 }
 

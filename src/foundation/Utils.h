@@ -40,8 +40,8 @@ void FillFixedField(char* field, int highIndex, const QString& text);
 // True when the text holds a character not allowed in codes and names: blank / \ ( ) > < * : " | , . ?
 bool HasInvalidNameChar(const QString& text);
 
-// Deletes a directory with everything below it, skipping what cannot be deleted; false when the
-// directory does not exist.
+// Deletes a directory with everything below it, skipping what cannot be deleted and never following a
+// symbolic link (RemoveTreeNoFollow); false when the directory does not exist or is a link.
 bool DeleteDirectoryTree(const QString& path);
 // Starts the program in the working directory and waits for its end with the event loop running, so
 // windows stay responsive; false when it could not be started. A program that crashes or fails has ended.

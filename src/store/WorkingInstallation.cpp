@@ -2,6 +2,7 @@
 
 #include "foundation/Errors.h"
 #include "foundation/Installation.h"
+#include "foundation/SafeFolders.h"
 #include "foundation/UserInterface.h"
 
 #include <QDir>
@@ -32,14 +33,14 @@ void CopyFile(const QString& from, const QString& to) {
 // either is complete or is not there.
 void CopyModelDir(const QString& from, const QString& to) {
     const QString partial = to + u".part"_s;
-    QDir(partial).removeRecursively();
+    RemoveTreeNoFollow(partial);
     QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         CopyFile(file, partial + u'/' + QDir(from).relativeFilePath(file));
     }
     if (!QDir().rename(partial, to)) {
-        QDir(partial).removeRecursively();
+        RemoveTreeNoFollow(partial);
         throw EKelvoError(u"Cannot make %1"_s.arg(to));
     }
 }
