@@ -2,7 +2,6 @@
 
 #include "foundation/Errors.h"
 
-#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <archive.h>
@@ -61,11 +60,10 @@ bool IsSafeArchivePath(const QString& path) {
     return std::none_of(parts.begin(), parts.end(), [](const QString& part) { return part == u".."_s; });
 }
 
-QMap<QString, QByteArray> ReadZip(const QString& fileName) {
+QMap<QString, QByteArray> ReadZip(const QString& fileName, const TArchiveLimits& limits) {
     const auto fail = [&fileName](const QString& what) { return EKelvoError(u"%1: %2"_s.arg(fileName, what)); };
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) throw EKelvoError(u"Cannot read %1: %2"_s.arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    // The zip itself is never larger than what it may unpack to.
+    TOutsideFile file(fileName, limits.total);
 
     QMap<QString, QByteArray> files;
     std::unique_ptr<archive, TReadDeleter> a(archive_read_new());
@@ -73,13 +71,15 @@ QMap<QString, QByteArray> ReadZip(const QString& fileName) {
     const auto damaged = [&] {
         return fail(u"the archive is damaged: %1"_s.arg(QString::fromLocal8Bit(archive_error_string(a.get()))));
     };
-    if (archive_read_open_memory(a.get(), bytes.constData(), static_cast<size_t>(bytes.size())) != ARCHIVE_OK)
-        throw damaged();
-    for (;;) {
+    if (archive_read_open_fd(a.get(), file.Descriptor(), 65536) != ARCHIVE_OK) throw damaged();
+    qint64 total = 0;
+    for (int count = 1;; ++count) {
         archive_entry* entry = nullptr;
         const int status = archive_read_next_header(a.get(), &entry);
         if (status == ARCHIVE_EOF) break;
         if (status != ARCHIVE_OK) throw damaged();
+        if (count > limits.entries)
+            throw fail(u"the archive holds more than %1 entries, the most Kelvo reads"_s.arg(limits.entries));
         const char* utf8 = archive_entry_pathname_utf8(entry);
         const QString path = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(entry));
         if (!IsSafeArchivePath(path)) throw fail(u"the path %1 would leave the project directory"_s.arg(path));
@@ -87,12 +87,28 @@ QMap<QString, QByteArray> ReadZip(const QString& fileName) {
         if (archive_entry_symlink(entry) || archive_entry_hardlink(entry) || (type != AE_IFREG && type != AE_IFDIR))
             throw fail(u"%1 is a link, not a file"_s.arg(path));
         if (type == AE_IFDIR) continue;
+        if (archive_entry_is_encrypted(entry)) throw fail(u"%1 is encrypted"_s.arg(path));
+        // The zip reader names each entry's compression in the format's name: "ZIP 2.0 (deflation)".
+        const QString format = QString::fromLatin1(archive_format_name(a.get()));
+        const QString method = format.mid(format.indexOf(u'(') + 1).chopped(1);
+        if (method != u"uncompressed"_s && method != u"deflation"_s)
+            throw fail(u"%1 is compressed by %2, which Kelvo does not read: only stored and deflated files"_s.arg(path, method));
+        const auto tooLarge = [&] {
+            return fail(u"%1 unpacks to more than %2, the most Kelvo reads from one file of an archive"_s.arg(
+                path, FileSizeText(limits.entry)));
+        };
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limits.entry) throw tooLarge();
         QByteArray data;
         char buffer[65536];
         for (;;) {
             const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
             if (n < 0) throw damaged();
             if (n == 0) break;
+            total += n;
+            if (data.size() + n > limits.entry) throw tooLarge();
+            if (total > limits.total)
+                throw fail(u"the files unpack to more than %1, the most Kelvo reads from an archive"_s.arg(
+                    FileSizeText(limits.total)));
             data.append(buffer, static_cast<qsizetype>(n));
         }
         if (files.contains(path)) throw fail(u"%1 is in the archive twice"_s.arg(path));

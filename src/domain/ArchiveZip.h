@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/OutsideFiles.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
@@ -11,6 +13,15 @@ QByteArray Zip(const QMap<QString, QByteArray>& files, const QDateTime& time);
 // A path inside an archive that stays inside: relative, without "..", without a drive or backslash.
 bool IsSafeArchivePath(const QString& path);
 
+// What a zip is read to at most, uncompressed.
+struct TArchiveLimits {
+    qint64 entry = ArchiveEntryLimit;
+    qint64 total = ArchiveTotalLimit;
+    int entries = ArchiveEntryCountLimit;
+};
+
 // The files of a zip by their paths inside it: only plain files and folders whose paths stay inside
-// (IsSafeArchivePath), each path once. Raises EKelvoError naming the archive and what is wrong.
-QMap<QString, QByteArray> ReadZip(const QString& fileName);
+// (IsSafeArchivePath), each path once, stored or deflated, within the limits. The zip is a regular file
+// (the reading policy of outside files) read as a stream, each entry counted as it unpacks, so the reading
+// stops at the first byte past a limit. Raises EKelvoError naming the archive and what is wrong.
+QMap<QString, QByteArray> ReadZip(const QString& fileName, const TArchiveLimits& limits = {});

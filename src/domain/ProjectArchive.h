@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/OutsideFiles.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -17,9 +19,11 @@ class TdmKelvoADO;
 
 inline constexpr char ArchiveSuffix[] = ".kelvo.zip";
 
-// Writes the archive of the named project to fileName (complete or not at all); answers the file's name.
-// Without a file name the archive is NAME.kelvo.zip in the current directory.
-QString WriteProjectArchive(TdmKelvoADO& dm, const QString& projectName, const QString& fileName = {});
+// Writes the archive of the named project to fileName through the writing policy of files to outside
+// (complete or not at all); answers the file's name. Without a file name the archive is NAME.kelvo.zip in
+// the current directory.
+QString WriteProjectArchive(TdmKelvoADO& dm, const QString& projectName, const QString& fileName,
+                            TExistingOutput existing);
 
 // An archive read and checked: the manifest, and every file with its contents.
 struct TProjectArchive {
@@ -29,8 +33,9 @@ struct TProjectArchive {
     QString projectName() const;
 };
 
-// Reads an archive and checks it: a readable zip, only plain files and folders whose paths stay inside
-// the archive (no "..", no absolute paths, no links), a manifest of a schema this Kelvo knows, every file
+// Reads an archive and checks it: a regular file holding a readable zip, only plain files and folders
+// whose paths stay inside the archive (no "..", no absolute paths, no links), stored or deflated, within
+// the limits of what Kelvo unpacks (ReadZip), a manifest of a schema this Kelvo knows, every file
 // the manifest lists present with its checksum and nothing else. Raises EKelvoError with one message
 // naming the archive and what is wrong.
 TProjectArchive ReadProjectArchive(const QString& fileName);
