@@ -10,7 +10,7 @@ CREATE TABLE meta (
 -- SchemaVersion: the layout of this file; a program with a newer layout migrates the file after a backup.
 -- ProgramVersion: the version of the program that last opened the file; MigratedAt: when a program last
 -- brought it to a newer layout (UTC, ISO 8601).
-INSERT INTO meta (Key, Value) VALUES ('SchemaVersion', '4');
+INSERT INTO meta (Key, Value) VALUES ('SchemaVersion', '5');
 INSERT INTO meta (Key, Value) VALUES ('ProgramVersion', NULL);
 INSERT INTO meta (Key, Value) VALUES ('MigratedAt', NULL);
 
@@ -292,9 +292,10 @@ CREATE TABLE ToxswaMap (
     Focus BOOLEAN
 );
 
+-- A link goes with its map and with its project.
 CREATE TABLE MapxProject (
     MapID INTEGER REFERENCES ToxswaMap (MapID) ON DELETE CASCADE,
-    ProjectID INTEGER
+    ProjectID INTEGER REFERENCES Projects (ProjectID) ON DELETE CASCADE
 );
 
 -- Links are found from either side, and removed with their map without a table scan.
@@ -328,8 +329,9 @@ CREATE TABLE ToxswaApplications (
 -- A scheme's applications are removed with it without a table scan.
 CREATE INDEX ToxswaApplicationsByScheme ON ToxswaApplications (SchemeID);
 
+-- A run's simulation parameters go with the run.
 CREATE TABLE SimulationParameters (
-    RunID VARCHAR(15) NOT NULL PRIMARY KEY,
+    RunID VARCHAR(15) NOT NULL PRIMARY KEY REFERENCES Runs (RunID) ON DELETE CASCADE,
     StartDate DATETIME,
     EndDate DATETIME,
     opLatEntryModel INTEGER,

@@ -6,6 +6,7 @@
 #include "foundation/UserInterface.h"
 #include "foundation/Utils.h"
 #include "store/Locate.h"
+#include "store/ProjectKeys.h"
 
 #include <algorithm>
 
@@ -15,8 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 // the lookups of the wizards and the project read back from the project list.
 
 namespace {
-
-constexpr int FirstUserProjectID = 4;
 
 // Opens a record set for the lifetime of the guard when it was closed, and closes it again then.
 class TOpened {
@@ -117,14 +116,7 @@ int TdmKelvoADO::InsertProject(const QString& name, const QString& description, 
                                const QDateTime& modificationDate) {
     try {
         tblProjects.open();
-        int id = 1;
-        if (!tblProjects.isEmpty()) {
-            tblProjects.last();
-            id = tblProjects.fieldByName(u"ProjectID"_s).asInteger() + 1;
-        }
-        // The numbers of the example projects stay free even where they are missing: the project list
-        // hides project 3 and the deletion rules protect 1 to 3.
-        id = std::max(id, FirstUserProjectID);
+        const int id = static_cast<int>(NewProjectID(dbKelvoADO));
         tblProjects.appendRecord(
             {id, name, description, path, substanceCode, creationDate, modificationDate});
         tblProjects.close();

@@ -1,6 +1,7 @@
 #include "store/ScenarioSchema.h"
 
 #include "foundation/Errors.h"
+#include "foundation/UserInterface.h"
 #include "store/Connection.h"
 #include "store/SchemaCheck.h"
 
@@ -13,24 +14,57 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Migration step n takes a database of schema version n to version n + 1.
-const std::function<void(TConnection&)> migrationSteps[] = {
+// Makes the table again by the statement create, which names it "<table>_new", with its rows that meet
+// kept; answers how many rows it left out. SQLite adds a foreign key to a table only this way.
+int RebuildTable(TConnection& c, const QString& table, const QString& create, const QString& kept) {
+    const int rows = c.Select(u"SELECT COUNT(*) FROM \"%1\""_s.arg(table)).rows[0][0].toInt();
+    c.Execute(create);
+    const int copied = c.Execute(u"INSERT INTO \"%1_new\" SELECT * FROM \"%1\" WHERE %2"_s.arg(table, kept));
+    c.Execute(u"DROP TABLE \"%1\""_s.arg(table));
+    c.Execute(u"ALTER TABLE \"%1_new\" RENAME TO \"%1\""_s.arg(table));
+    return rows - copied;
+}
+
+// Migration step n takes a database of schema version n to version n + 1; it adds to notes what the user
+// should hear of it.
+const std::function<void(TConnection&, QStringList& notes)> migrationSteps[] = {
     // 1 → 2: the meta table records the program version that last opened the database and when it
     // was migrated.
-    [](TConnection& c) {
+    [](TConnection& c, QStringList&) {
         c.Execute(u"INSERT OR IGNORE INTO meta (Key, Value) VALUES ('ProgramVersion', NULL)"_s);
         c.Execute(u"INSERT OR IGNORE INTO meta (Key, Value) VALUES ('MigratedAt', NULL)"_s);
     },
     // 2 → 3: indexes for the questions the substance editor asks at every move.
-    [](TConnection& c) {
+    [](TConnection& c, QStringList&) {
         c.Execute(u"CREATE INDEX IF NOT EXISTS SubstancesByMetabolite1 ON Substances (MetSubCode1)"_s);
         c.Execute(u"CREATE INDEX IF NOT EXISTS SubstancesByMetabolite2 ON Substances (MetSubCode2)"_s);
         c.Execute(u"CREATE INDEX IF NOT EXISTS ProjectsBySubstance ON Projects (SubstanceCode)"_s);
     },
     // 3 → 4: the Step 4 drift mitigation of each run (no buffer and no reduction: Step 3).
-    [](TConnection& c) {
+    [](TConnection& c, QStringList&) {
         c.Execute(u"ALTER TABLE Runs ADD COLUMN BufferDistance REAL"_s);
         c.Execute(u"ALTER TABLE Runs ADD COLUMN DriftReduction SMALLINT"_s);
+    },
+    // 4 → 5: a project's map links and a run's simulation parameters go with the project and the run; the
+    // rows deleted projects and runs left behind go now, so that a new project never takes them over.
+    [](TConnection& c, QStringList& notes) {
+        const int links = RebuildTable(
+            c, u"MapxProject"_s,
+            u"CREATE TABLE MapxProject_new (MapID INTEGER REFERENCES ToxswaMap (MapID) ON DELETE CASCADE, "
+            u"ProjectID INTEGER REFERENCES Projects (ProjectID) ON DELETE CASCADE)"_s,
+            u"ProjectID IN (SELECT ProjectID FROM Projects) AND "
+            u"(MapID IS NULL OR MapID IN (SELECT MapID FROM ToxswaMap))"_s);
+        c.Execute(u"CREATE INDEX MapxProjectByMap ON MapxProject (MapID)"_s);
+        c.Execute(u"CREATE INDEX MapxProjectByProject ON MapxProject (ProjectID)"_s);
+        const int parameters = RebuildTable(
+            c, u"SimulationParameters"_s,
+            u"CREATE TABLE SimulationParameters_new (RunID VARCHAR(15) NOT NULL PRIMARY KEY REFERENCES Runs "
+            u"(RunID) ON DELETE CASCADE, StartDate DATETIME, EndDate DATETIME, opLatEntryModel INTEGER, "
+            u"nrOfHydrologyCurves INTEGER, LatEntryFile TEXT, ThicknessSedimentOutput REAL)"_s,
+            u"RunID IN (SELECT RunID FROM Runs)"_s);
+        if (links > 0 || parameters > 0)
+            notes << u"%1 map links (MapxProject) and the simulation parameters of %2 runs (SimulationParameters) "
+                     u"that deleted projects had left behind were removed."_s.arg(links).arg(parameters);
     },
 };
 static_assert(std::size(migrationSteps) == ScenarioSchemaVersion - 1, "one migration step per version");
@@ -107,7 +141,8 @@ QString FreeBackupName(const QString& file, int version) {
         QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s));
 }
 
-void Migrate(TConnection& c, int from, const QString& templateFile) {
+// Migrates the database; answers what the steps had to say.
+QStringList Migrate(TConnection& c, int from, const QString& templateFile) {
     const QString file = FileOf(c);
     if (!QFileInfo(templateFile).isFile())
         throw EKelvoError(u"%1 of schema version %2 cannot be brought to version %3: the program's scenario "
@@ -121,6 +156,7 @@ void Migrate(TConnection& c, int from, const QString& templateFile) {
     BackupDatabase(c, backup);
     c.Execute(u"ATTACH DATABASE ? AS program"_s,
               {SqliteUri(templateFile, TemplateMode)});
+    QStringList notes;
     try {
         c.BeginTrans();
         try {
@@ -129,7 +165,7 @@ void Migrate(TConnection& c, int from, const QString& templateFile) {
             if (current < ScenarioSchemaVersion) {
                 c.Execute(u"PRAGMA defer_foreign_keys = ON"_s);
                 for (int version = current; version < ScenarioSchemaVersion; ++version)
-                    migrationSteps[version - 1](c);
+                    migrationSteps[version - 1](c, notes);
                 ReplacePredefinedRows(c);
                 SetMetaValue(c, u"SchemaVersion"_s, QString::number(ScenarioSchemaVersion));
                 SetMetaValue(c, u"ProgramVersion"_s, ProgramVersion());
@@ -149,6 +185,7 @@ void Migrate(TConnection& c, int from, const QString& templateFile) {
                               .arg(backup, e.Message()));
     }
     c.Execute(u"DETACH DATABASE program"_s);
+    return notes;
 }
 
 } // namespace
@@ -214,7 +251,11 @@ void PrepareScenarioDatabase(TConnection& connection, const QString& templateFil
         if (connection.IsReadOnly())
             throw EKelvoError(u"%1, and its database %2 needs an update to schema version %3 first."_s.arg(
                 connection.ReadOnlyReason(), FileOf(connection)).arg(ScenarioSchemaVersion));
-        Migrate(connection, version, templateFile);
+        const QStringList notes = Migrate(connection, version, templateFile);
+        if (!notes.isEmpty())
+            ShowInformation(u"%1 was brought to schema version %2. %3"_s.arg(FileOf(connection))
+                                .arg(ScenarioSchemaVersion)
+                                .arg(notes.join(u' ')));
     }
     try {
         CheckSchemaLike(connection, templateFile);

@@ -6,7 +6,7 @@
 class TConnection;
 
 // The schema version of the scenario database this program writes and reads.
-inline constexpr int ScenarioSchemaVersion = 4;
+inline constexpr int ScenarioSchemaVersion = 5;
 
 // The tables of predefined FOCUS data, delivered filled and only read.
 const QStringList& ReferenceTables();
@@ -24,7 +24,8 @@ QString VersionLine(const QString& program);
 // - a database of an older schema: first a consistent backup "<file>.v<old>.bak" beside it, then, in one
 //   transaction, the numbered migration steps, the predefined FOCUS rows (reference tables, locked
 //   substances and their locked default patterns) replaced by those of templateFile (the program's
-//   scenario database), and the meta rows written; a failure rolls everything back and says so;
+//   scenario database), and the meta rows written; a failure rolls everything back and says so; rows a
+//   step had to remove (links and parameters of deleted projects and runs) are named in an information;
 // - a database that lacks tables or columns of templateFile: "<file> is damaged: missing table Runs, ...".
 // Opening a database of the current schema changes nothing but the program version that last opened it.
 void PrepareScenarioDatabase(TConnection& connection, const QString& templateFile);

@@ -261,7 +261,7 @@ TEST_F(ScenarioDatabaseTest, SubstanceCodesAreUniqueRegardlessOfCase) {
 }
 
 TEST_F(ScenarioDatabaseTest, DeletingARowRemovesItsDependentRows) {
-    db.Execute(u"INSERT INTO Projects (ProjectID, Name) VALUES (?, ?)"_s, {7, u"P7"_s});
+    db.Execute(u"INSERT INTO Projects (ProjectID, Name) VALUES (?, ?), (?, ?)"_s, {7, u"P7"_s, 8, u"P8"_s});
     for (const QString& run : {u"00001d_pa"_s, u"00001d_m1"_s}) {
         db.Execute(u"INSERT INTO Runs (RunID, ProjectID) VALUES (?, ?)"_s, {run, 7});
         for (int nr = 1; nr <= 2; ++nr)
@@ -269,7 +269,8 @@ TEST_F(ScenarioDatabaseTest, DeletingARowRemovesItsDependentRows) {
                        {nr, run, 1.0});
     }
     db.Execute(u"INSERT INTO ToxswaMap (MapID, Name, Focus) VALUES (?, ?, ?)"_s, {4, u"P7"_s, 1});
-    db.Execute(u"INSERT INTO MapxProject (MapID, ProjectID) VALUES (?, ?)"_s, {4, 7});
+    db.Execute(u"INSERT INTO MapxProject (MapID, ProjectID) VALUES (?, ?), (?, ?)"_s, {4, 7, 4, 8});
+    db.Execute(u"INSERT INTO SimulationParameters (RunID) VALUES (?), (?)"_s, {u"00001d_pa"_s, u"00001d_m1"_s});
     db.Execute(u"INSERT INTO ApplicationSchemes (ApplicationSchemeID, Name) VALUES (?, ?)"_s, {9, u"S9"_s});
     db.Execute(u"INSERT INTO ToxswaApplications (SchemeID, ApplicationNr) VALUES (?, ?)"_s, {9, 1});
 
@@ -282,11 +283,13 @@ TEST_F(ScenarioDatabaseTest, DeletingARowRemovesItsDependentRows) {
     const TCase cases[] = {
         {u"DELETE FROM Runs WHERE RunID = ?"_s,
          u"00001d_m1"_s,
-         u"SELECT COUNT(*) FROM Applications WHERE RunID = ?"_s,
-         {u"00001d_m1"_s}},
+         u"SELECT (SELECT COUNT(*) FROM Applications WHERE RunID = ?) + "
+         u"(SELECT COUNT(*) FROM SimulationParameters WHERE RunID = ?)"_s,
+         {u"00001d_m1"_s, u"00001d_m1"_s}},
         {u"DELETE FROM Projects WHERE ProjectID = ?"_s,
          7,
-         u"SELECT (SELECT COUNT(*) FROM Runs) + (SELECT COUNT(*) FROM Applications)"_s,
+         u"SELECT (SELECT COUNT(*) FROM Runs) + (SELECT COUNT(*) FROM Applications) + "
+         u"(SELECT COUNT(*) FROM SimulationParameters) + (SELECT COUNT(*) FROM MapxProject WHERE ProjectID = 7)"_s,
          {}},
         {u"DELETE FROM ToxswaMap WHERE MapID = ?"_s, 4, u"SELECT COUNT(*) FROM MapxProject"_s, {}},
         {u"DELETE FROM ApplicationSchemes WHERE ApplicationSchemeID = ?"_s,
@@ -310,10 +313,13 @@ TEST_F(ScenarioDatabaseTest, DeletingARowRemovesItsDependentRows) {
         EXPECT_EQ(db.Execute(c.deleteSql, {c.key}), 1);
         EXPECT_EQ(Count(c.leftSql, c.leftParams), 0);
     }
-    // An application needs its run.
+    // An application and simulation parameters need their run, a map link its project.
     EXPECT_THROW(
         db.Execute(u"INSERT INTO Applications (ApplicationNr, RunID) VALUES (?, ?)"_s, {1, u"nope"_s}),
         EKelvoError);
+    EXPECT_THROW(db.Execute(u"INSERT INTO SimulationParameters (RunID) VALUES (?)"_s, {u"nope"_s}), EKelvoError);
+    db.Execute(u"INSERT INTO ToxswaMap (MapID, Name, Focus) VALUES (?, ?, ?)"_s, {5, u"P9"_s, 1});
+    EXPECT_THROW(db.Execute(u"INSERT INTO MapxProject (MapID, ProjectID) VALUES (?, ?)"_s, {5, 9}), EKelvoError);
 }
 
 TEST_F(ScenarioDatabaseTest, ExampleSubstancesAreLockedAndCompleteForExport) {

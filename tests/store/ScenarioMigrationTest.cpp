@@ -186,7 +186,7 @@ TEST_F(ScenarioMigrationTest, ASchema3DatabaseKeepsItsProjectsAtStep3) {
     ASSERT_EQ(MetaValue(DatabaseFile(), u"SchemaVersion"_s), u"3"_s);
 
     ASSERT_TRUE(Open());
-    EXPECT_EQ(MetaValue(DatabaseFile(), u"SchemaVersion"_s), u"4"_s);
+    EXPECT_EQ(MetaValue(DatabaseFile(), u"SchemaVersion"_s), QString::number(ScenarioSchemaVersion));
     EXPECT_EQ(MetaValue(DatabaseFile() + u".v3.bak"_s, u"SchemaVersion"_s), u"3"_s);
     EXPECT_EQ(DumpTables(DatabaseFile(), userTables), AtStep3(userRows));
     EXPECT_EQ(Dump(DatabaseFile(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
@@ -197,6 +197,62 @@ TEST_F(ScenarioMigrationTest, ASchema3DatabaseKeepsItsProjectsAtStep3) {
     dm.CloseDatabase();
     EXPECT_EQ(Dump(DatabaseFile(), u"SELECT RunID, BufferDistance, DriftReduction FROM Runs"_s),
               (QStringList{u"00001d_pa|10|75"_s, u"00002p_pa|<null>|<null>"_s}));
+}
+
+// Before version 5 a deleted project left its map links behind, and a deleted run its simulation
+// parameters, for a new project of the same number to take over. The migration removes them and says so;
+// from then on the database removes them with their project and run.
+TEST_F(ScenarioMigrationTest, ASchema4DatabaseLosesTheRowsDeletedProjectsLeftBehind) {
+    MakeVersion3Database();
+    {
+        TConnection c;
+        c.Open(DatabaseFile());
+        // What the step to version 4 does.
+        c.Execute(u"ALTER TABLE Runs ADD COLUMN BufferDistance REAL"_s);
+        c.Execute(u"ALTER TABLE Runs ADD COLUMN DriftReduction SMALLINT"_s);
+        c.Execute(u"UPDATE meta SET Value = '4' WHERE Key = 'SchemaVersion'"_s);
+    }
+    const auto userRows = DumpTables(DatabaseFile(), userTables);
+    {
+        TConnection c;
+        c.Open(DatabaseFile());
+        c.Execute(u"INSERT INTO MapxProject (MapID, ProjectID) VALUES (5, 8), (5, NULL)"_s);
+        c.Execute(u"INSERT INTO SimulationParameters (RunID, LatEntryFile) VALUES ('00003d_pa', 'gone')"_s);
+    }
+
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(ui.TakeTexts(),
+              QStringList{u"%1 was brought to schema version %2. 2 map links (MapxProject) and the simulation "
+                          u"parameters of 1 runs (SimulationParameters) that deleted projects had left behind were "
+                          u"removed."_s.arg(DatabaseFile())
+                              .arg(ScenarioSchemaVersion)});
+    EXPECT_EQ(MetaValue(DatabaseFile(), u"SchemaVersion"_s), QString::number(ScenarioSchemaVersion));
+    EXPECT_EQ(DumpTables(DatabaseFile(), userTables), userRows);
+    EXPECT_EQ(Dump(DatabaseFile(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+    EXPECT_EQ(Dump(DatabaseFile(), u"PRAGMA foreign_key_check"_s), QStringList());
+    const QString layout = u"SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name IN "
+                           u"('MapxProject', 'SimulationParameters')"_s;
+    EXPECT_EQ(Dump(DatabaseFile(), layout).size(), Dump(TemplateFile(), layout).size());
+    const QString keys = u"SELECT m.name, k.\"table\", k.\"from\", k.on_delete FROM sqlite_master m "
+                         u"JOIN pragma_foreign_key_list(m.name) k WHERE m.type = 'table'"_s;
+    EXPECT_EQ(Dump(DatabaseFile(), keys), Dump(TemplateFile(), keys));
+    EXPECT_TRUE(Dump(DatabaseFile(), keys).contains(u"MapxProject|Projects|ProjectID|CASCADE"_s));
+    EXPECT_TRUE(Dump(DatabaseFile(), keys).contains(u"SimulationParameters|Runs|RunID|CASCADE"_s));
+    EXPECT_EQ(MetaValue(DatabaseFile() + u".v4.bak"_s, u"SchemaVersion"_s), u"4"_s);
+    EXPECT_EQ(Dump(DatabaseFile() + u".v4.bak"_s, u"SELECT COUNT(*) FROM MapxProject"_s), QStringList{u"3"_s});
+
+    // The project's rows now go with it, and nothing else does.
+    TConnection c;
+    c.Open(DatabaseFile());
+    c.Execute(u"DELETE FROM Projects WHERE ProjectID = 4"_s);
+    c.Close();
+    for (const QString& table : userTables) {
+        const int left = Dump(DatabaseFile(), u"SELECT COUNT(*) FROM \"%1\""_s.arg(table)).value(0).toInt();
+        const bool ofTheProject = table == u"Projects"_s || table == u"Runs"_s || table == u"Applications"_s ||
+                                  table == u"MapxProject"_s || table == u"SimulationParameters"_s;
+        EXPECT_EQ(left, ofTheProject ? 0 : userRows.value(table).size()) << table.toStdString();
+    }
+    EXPECT_EQ(Dump(DatabaseFile(), u"PRAGMA foreign_key_check"_s), QStringList());
 }
 
 TEST_F(ScenarioMigrationTest, AFailedMigrationLeavesTheDatabaseAsItWasAndSaysSo) {
