@@ -10,6 +10,8 @@
 #include "store/ScenarioDatabaseBuilder.h"
 
 #include <QDir>
+#include <QHash>
+#include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -97,38 +99,71 @@ int TBenchInstallation::CreateLargestProject(const QString& name) {
     return project.Runs->Count();
 }
 
+namespace {
+
+// An SQL expression with the values of its placeholders.
+struct TExpression {
+    QString sql;
+    QVariantList params;
+};
+
+// Copies the table's rows that meet the condition, each column as it is but those given an expression:
+// follows the table's columns, whatever the schema version.
+void CopyRows(TConnection& db, const QString& table, const QHash<QString, TExpression>& expressions,
+              const TExpression& condition) {
+    QStringList columns;
+    QStringList values;
+    QVariantList params;
+    for (const TSqlRow& row : db.Select(u"SELECT name FROM pragma_table_info(?) ORDER BY cid"_s, {table}).rows) {
+        const QString column = row[0].toString();
+        columns << column;
+        const auto expression = expressions.constFind(column);
+        values << (expression == expressions.cend() ? column : expression->sql);
+        if (expression != expressions.cend()) params << expression->params;
+    }
+    db.Execute(u"INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4"_s.arg(table, columns.join(u", "_s),
+                                                                       values.join(u", "_s), condition.sql),
+               params + condition.params);
+}
+
+} // namespace
+
 void TBenchInstallation::CopyFirstProjectUntil(int projects) {
     TConnection& db = dm->dbKelvoADO;
     const TSqlResult first = db.Select(u"SELECT ProjectID, Name FROM Projects ORDER BY ProjectID LIMIT 1"_s);
     const int firstId = first.rows[0][0].toInt();
     const int stride =
         db.Select(u"SELECT max(CAST(substr(RunID, 1, 5) AS INTEGER)) FROM Runs"_s).rows[0][0].toInt();
+    // A run ID or sequence number moved on by a number of runs.
+    const auto moved = [](const QString& column, int by) {
+        return TExpression{u"printf('%05d', CAST(substr(%1, 1, 5) AS INTEGER) + ?) || substr(%1, 6)"_s.arg(column),
+                           {by}};
+    };
+    const int firstRuns = db.Select(u"SELECT count(*) FROM Runs WHERE ProjectID = ?"_s, {firstId}).rows[0][0].toInt();
     db.BeginTrans();
     for (int k = 1; k < projects; ++k) {
         const int id = firstId + k;
         const QString name = u"COPY%1"_s.arg(k);
-        const QString path = DefaultProjectRoot() + u'/' + name;
-        db.Execute(u"INSERT INTO Projects SELECT ?, ?, Description, ?, SubstanceCode, CreationDate, "
-                   u"ModificationDate FROM Projects WHERE ProjectID = ?"_s,
-                   {id, name, path, firstId});
-        db.Execute(u"INSERT INTO ToxswaMap VALUES (?, ?, '', '2024-01-01T00:00:00', 1)"_s, {id + 1000, name});
-        db.Execute(u"INSERT INTO MapxProject VALUES (?, ?)"_s, {id + 1000, id});
-        const QString runId =
-            u"printf('%05d', CAST(substr(RunID, 1, 5) AS INTEGER) + ?) || substr(RunID, 6)"_s;
-        db.Execute(
-            u"INSERT INTO Runs SELECT %1, ?, LocationCode, CropCode, WaterbodyCode, Name, CreationDate, "
-            u"ModificationDate, AppMethod, NumberOfApps, FirstDayYrApp, LastDayYrApp, MinIntervalApps, "
-            u"ApplicationSchemeID, Selected, ModelStatus, CropNr, "
-            u"printf('%05d', CAST(substr(VolgNr, 1, 5) AS INTEGER) + ?) || substr(VolgNr, 6), "
-            u"FirstDayYrAppJulian, LastDayYrAppJulian, Remark, Locked FROM Runs WHERE ProjectID = ?"_s.arg(
-                runId),
-            {k * stride, id, k * stride, firstId});
-        db.Execute(
-            u"INSERT INTO Applications SELECT ApplicationNr, %1, Rate, CAM, Depi, Perc FROM Applications "
-            u"WHERE RunID IN (SELECT RunID FROM Runs WHERE ProjectID = ?)"_s.arg(runId),
-            {k * stride, firstId});
+        CopyRows(db, u"Projects"_s,
+                 {{u"ProjectID"_s, {u"?"_s, {id}}},
+                  {u"Name"_s, {u"?"_s, {name}}},
+                  {u"Path"_s, {u"?"_s, {DefaultProjectRoot() + u'/' + name}}}},
+                 {u"ProjectID = ?"_s, {firstId}});
+        db.Execute(u"INSERT INTO ToxswaMap (MapID, Name, Description, CreationDate, Focus) "
+                   u"VALUES (?, ?, '', '2024-01-01T00:00:00', 1)"_s,
+                   {id + 1000, name});
+        db.Execute(u"INSERT INTO MapxProject (MapID, ProjectID) VALUES (?, ?)"_s, {id + 1000, id});
+        CopyRows(db, u"Runs"_s,
+                 {{u"RunID"_s, moved(u"RunID"_s, k * stride)},
+                  {u"ProjectID"_s, {u"?"_s, {id}}},
+                  {u"VolgNr"_s, moved(u"VolgNr"_s, k * stride)}},
+                 {u"ProjectID = ?"_s, {firstId}});
+        CopyRows(db, u"Applications"_s, {{u"RunID"_s, moved(u"RunID"_s, k * stride)}},
+                 {u"RunID IN (SELECT RunID FROM Runs WHERE ProjectID = ?)"_s, {firstId}});
     }
     db.CommitTrans();
+    const int runs = db.Select(u"SELECT count(*) FROM Runs"_s).rows[0][0].toInt();
+    if (runs != projects * firstRuns) throw std::runtime_error("the copied projects do not hold every run");
 }
 
 std::unique_ptr<TProject> TBenchInstallation::LoadProject(const QString& name) {

@@ -51,4 +51,4 @@ void BM_CalculatorWithCurve(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_CalculatorWithCurve)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculatorWithCurve)->UseManualTime()->Iterations(BenchIterations(5))->Unit(benchmark::kMillisecond);

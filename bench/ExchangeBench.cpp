@@ -15,13 +15,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int Substances = 2000;
+const int Substances = BenchSize(2000, 20);
 
 // Each measured part starts from an empty write-ahead log, so that neither pays for a checkpoint the
 // other's writes made due.
@@ -61,6 +62,10 @@ double RawInserts(TdmKelvoADO& dm) {
     }
     db.CommitTrans();
     const double seconds = Seconds(start);
+    for (const QString& table : tables)
+        Require(db.Select(u"SELECT count(*) FROM %1 WHERE SubstanceCode LIKE 'RAW%'"_s.arg(table)).rows[0][0].toInt() ==
+                    Substances,
+                u"the raw inserts did not store every row of "_s + table);
     db.Execute(u"DELETE FROM Substances WHERE SubstanceCode LIKE 'RAW%'"_s);
     return seconds;
 }
@@ -72,8 +77,9 @@ void BM_ImportSubstances(benchmark::State& state) {
     for (auto _ : state) {
         Checkpoint(world.dm->dbKelvoADO);
         const auto start = TClock::now();
-        ImportSubstances(*world.dm, file, {});
+        const TSubstanceImportResult result = ImportSubstances(*world.dm, file, {});
         const double seconds = Seconds(start);
+        Require(result.added.size() == Substances, u"the import did not add every substance"_s);
         state.SetIterationTime(seconds);
         import += seconds;
         world.dm->dbKelvoADO.Execute(u"DELETE FROM Substances WHERE SubstanceCode LIKE 'IMP%'"_s);
@@ -101,7 +107,8 @@ double RawCopy(TdmKelvoADO& dm, int projectId, const QString& directory, const Q
     Checkpoint(db);
     const auto start = TClock::now();
     db.BeginTrans();
-    db.Execute(u"INSERT INTO Projects SELECT 999, 'raw copy', Description, Path, SubstanceCode, CreationDate, "
+    db.Execute(u"INSERT INTO Projects (ProjectID, Name, Description, Path, SubstanceCode, CreationDate, "
+               u"ModificationDate) SELECT 999, 'raw copy', Description, Path, SubstanceCode, CreationDate, "
                u"ModificationDate FROM Projects WHERE ProjectID = "_s + id);
     for (const QString& table : {u"Runs"_s, u"Applications"_s, u"SimulationParameters"_s}) {
         db.Execute(u"CREATE TEMP TABLE Copy AS SELECT * FROM %1 WHERE %2"_s.arg(
@@ -114,6 +121,10 @@ double RawCopy(TdmKelvoADO& dm, int projectId, const QString& directory, const Q
     db.CommitTrans();
     CopyFiles(directory, scratch);
     const double seconds = Seconds(start);
+    Require(db.Select(u"SELECT count(*) FROM Runs WHERE ProjectID = 999"_s).rows[0][0].toInt() ==
+                    db.Select(u"SELECT count(*) FROM Runs WHERE ProjectID = "_s + id).rows[0][0].toInt(),
+            u"the raw copy did not copy every run"_s);
+    Require(QDir(scratch).exists(), u"the raw copy did not copy the project's files"_s);
     db.Execute(u"DELETE FROM Projects WHERE ProjectID = 999"_s);
     db.Execute(u"DELETE FROM SimulationParameters WHERE RunID LIKE 'X%'"_s);
     QDir(scratch).removeRecursively();
@@ -126,13 +137,15 @@ void BM_ArchiveAndRestore(benchmark::State& state) {
     const std::unique_ptr<TProject> project = world.LoadProject(u"largest"_s);
     ExportProject(*project, {});
     const QString directory = project->GetPath();
-    const QString archive = world.Dir() + u"/largest.kelvo.zip"_s;
+    // Outside the working installation, where Kelvo never writes an archive.
+    const QTemporaryDir elsewhere;
+    const QString archive = elsewhere.path() + u"/largest.kelvo.zip"_s;
     double archived = 0, raw = 0;
     int round = 0;
     for (auto _ : state) {
         Checkpoint(world.dm->dbKelvoADO);
         const auto start = TClock::now();
-        WriteProjectArchive(*world.dm, u"largest"_s, archive);
+        WriteProjectArchive(*world.dm, u"largest"_s, archive, TExistingOutput::Replace);
         TRestoreOptions restore;
         restore.name = u"restored%1"_s.arg(++round);
         RestoreProjectArchive(*world.dm, ReadProjectArchive(archive), restore);
@@ -147,8 +160,8 @@ void BM_ArchiveAndRestore(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ImportSubstances)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArchiveAndRestore)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSubstances)->UseManualTime()->Iterations(BenchIterations(6))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveAndRestore)->UseManualTime()->Iterations(BenchIterations(6))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

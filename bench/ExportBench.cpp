@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QSaveFile>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -39,16 +41,19 @@ QVector<qint64> FileSizes(const QString& directory, const QStringList& names) {
     return sizes;
 }
 
-// Inserts the rows into each file in one transaction with one prepared statement, and writes the files.
+// Does the durable writes the step does, raw: the rows inserted into each file in one transaction with
+// one prepared statement, and each file written to a temporary name, brought to the disk and renamed
+// into place (QSaveFile, as the export writes them). Checks that it wrote every row and byte it claims.
 double Baseline(const TOutput& output, const QString& scratch) {
     const auto start = TClock::now();
     for (const auto& [file, rows] : output.rows) {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"baseline"_s);
         db.setDatabaseName(file);
-        db.open();
+        Require(db.open(), u"the baseline cannot open "_s + file);
         QSqlQuery(db).exec(u"PRAGMA journal_mode = WAL"_s);
-        QSqlQuery(db).exec(
-            u"CREATE TABLE IF NOT EXISTS Baseline (a INTEGER, b TEXT, c REAL, d REAL, e TEXT)"_s);
+        Require(QSqlQuery(db).exec(
+                    u"CREATE TABLE IF NOT EXISTS Baseline (a INTEGER, b TEXT, c REAL, d REAL, e TEXT)"_s),
+                u"the baseline's table"_s);
         db.transaction();
         {
             QSqlQuery insert(db);
@@ -59,30 +64,41 @@ double Baseline(const TOutput& output, const QString& scratch) {
                 insert.bindValue(2, i * 0.5);
                 insert.bindValue(3, 1.2);
                 insert.bindValue(4, u"Foliar, linear"_s);
-                insert.exec();
+                Require(insert.exec(), u"the baseline's insert: "_s + insert.lastError().text());
             }
         }
-        db.commit();
+        Require(db.commit(), u"the baseline's commit"_s);
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(u"baseline"_s);
     }
     int n = 0;
     for (qint64 size : output.files) {
-        QFile file(scratch + u"/file%1.txt"_s.arg(n++));
-        file.open(QIODevice::WriteOnly);
-        file.write(QByteArray(size, 'x'));
+        QSaveFile file(scratch + u"/file%1.txt"_s.arg(n++));
+        Require(file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size && file.commit(),
+                u"the baseline cannot write "_s + file.fileName());
     }
     const double seconds = Seconds(start);
     for (const auto& [file, rows] : output.rows) {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"baseline"_s);
         db.setDatabaseName(file);
         db.open();
+        QSqlQuery count(db);
+        Require(count.exec(u"SELECT count(*) FROM Baseline"_s) && count.next() && count.value(0).toInt() == rows,
+                u"the baseline did not store every row in "_s + file);
+        count.finish();
         QSqlQuery(db).exec(u"DROP TABLE Baseline"_s);
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(u"baseline"_s);
     }
+    qint64 written = 0;
+    for (qint64 size : output.files)
+        written += size;
+    qint64 found = 0;
+    for (qint64 size : FileSizes(scratch, {u"file*.txt"_s}))
+        found += size;
+    Require(found == written, u"the baseline did not write every byte"_s);
     QDir(scratch).removeRecursively();
     QDir().mkpath(scratch);
     return seconds;
@@ -206,12 +222,12 @@ void BM_ExportAll(benchmark::State& state) {
     ExportStep(state, u"export"_s, [](TProject& p) { ExportProject(p, {}); });
 }
 
-BENCHMARK(BM_ExportPRZM)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportMACRO)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrepareToxswa)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteReport)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportAll)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportAllMitigated)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportPRZM)->UseManualTime()->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportMACRO)->UseManualTime()->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareToxswa)->UseManualTime()->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteReport)->UseManualTime()->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportAll)->UseManualTime()->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportAllMitigated)->UseManualTime()->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
 
 // Posting one run edit through the runs editor's record set, with 1 or 200 largest projects stored.
 double postSecondsWithOneProject = 0;
@@ -248,7 +264,7 @@ void BM_PostRunEdit(benchmark::State& state) {
     if (postSecondsWithOneProject > 0) state.counters["ratio"] = perPost / postSecondsWithOneProject;
 }
 
-BENCHMARK(BM_PostRunEdit)->Arg(1)->Arg(200)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostRunEdit)->Arg(1)->Arg(BenchSize(200, 3))->UseManualTime()->Iterations(BenchIterations(10))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

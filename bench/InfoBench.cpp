@@ -75,8 +75,9 @@ void BM_InfoWindowThroughEverything(benchmark::State& state) {
         state.SetIterationTime(s);
         seconds += s;
         start = TClock::now();
-        benchmark::DoNotOptimize(Baseline(raw));
+        const qint64 read = Baseline(raw);
         baselineSeconds += Seconds(start);
+        Require(read > 0, u"the information window's baseline read nothing"_s);
     }
     state.counters["ratio"] = seconds / baselineSeconds;
     raw.close();
@@ -84,6 +85,6 @@ void BM_InfoWindowThroughEverything(benchmark::State& state) {
     QSqlDatabase::removeDatabase(u"raw"_s);
 }
 
-BENCHMARK(BM_InfoWindowThroughEverything)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InfoWindowThroughEverything)->UseManualTime()->Iterations(BenchIterations(20))->Unit(benchmark::kMillisecond);
 
 } // namespace

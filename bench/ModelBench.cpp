@@ -11,10 +11,12 @@
 #include "BenchInstallation.h"
 #include "BenchTiming.h"
 #include "store/DataModuleKelvoADO.h"
+#include "store/Field.h"
 #include "ui/models/RecordSetModel.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <benchmark/benchmark.h>
@@ -72,17 +74,21 @@ struct TGridWorld {
         return characters;
     }
 
-    // The columns the record set loads for a reload: the row identity and every field.
+    // The columns the record set loads for a reload: the row identity and every stored field (a
+    // calculated field such as Step4 is worked out from the row, not read).
     qint64 BaselineReload() {
         TRecordSet& runs = installation.dm->tblRuns;
+        QStringList stored;
+        for (int i = 0; i < runs.fieldCount(); ++i)
+            if (!runs.field(i).calculated()) stored << runs.field(i).fieldName();
         QSqlQuery query(raw);
-        query.prepare(u"SELECT rowid, "_s + runs.fieldNames().join(u", "_s) +
+        query.prepare(u"SELECT rowid, "_s + stored.join(u", "_s) +
                       u" FROM Runs WHERE ProjectID = ? ORDER BY ProjectID, RunID"_s);
         query.addBindValue(projectId);
-        query.exec();
+        Require(query.exec(), u"the reload's baseline: "_s + query.lastError().text());
         qint64 characters = 0;
         while (query.next())
-            for (int column = 0; column <= runs.fieldCount(); ++column)
+            for (int column = 0; column <= stored.size(); ++column)
                 characters += query.value(column).toString().size();
         return characters;
     }
@@ -92,7 +98,7 @@ struct TGridWorld {
         query.prepare(u"SELECT "_s + RunColumns.join(u", "_s) +
                       u" FROM Runs WHERE ProjectID = ? ORDER BY ProjectID, RunID"_s);
         query.addBindValue(projectId);
-        query.exec();
+        Require(query.exec(), u"the runs' baseline: "_s + query.lastError().text());
         qint64 characters = 0;
         while (query.next())
             for (int column = 0; column < RunColumns.size(); ++column)
@@ -108,7 +114,7 @@ struct TGridWorld {
         qint64 values = 0;
         for (const QString& id : runIds) {
             applications.addBindValue(id);
-            applications.exec();
+            Require(applications.exec(), u"the applications' baseline: "_s + applications.lastError().text());
             while (applications.next())
                 for (int column = 0; column < 6; ++column)
                     values += applications.value(column).isNull() ? 0 : 1;
@@ -139,8 +145,10 @@ void Compare(benchmark::State& state, const std::function<void()>& measured,
 
 double Timed(const std::function<qint64()>& baseline) {
     const auto start = TClock::now();
-    benchmark::DoNotOptimize(baseline());
-    return Seconds(start);
+    const qint64 read = baseline();
+    const double seconds = Seconds(start);
+    Require(read > 0, u"a baseline read nothing"_s);
+    return seconds;
 }
 
 double TimedBaselineRuns() {
@@ -178,8 +186,8 @@ void BM_GridMoveFirstToLast(benchmark::State& state) {
         [&world] { return Timed([&world] { return world.BaselineApplications(); }); });
 }
 
-BENCHMARK(BM_GridFill)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridReloadAndFill)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridMoveFirstToLast)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFill)->UseManualTime()->Iterations(BenchIterations(20))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridReloadAndFill)->UseManualTime()->Iterations(BenchIterations(20))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridMoveFirstToLast)->UseManualTime()->Iterations(BenchIterations(5))->Unit(benchmark::kMillisecond);
 
 } // namespace

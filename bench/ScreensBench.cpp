@@ -169,9 +169,9 @@ void BM_RunsEditorPostSpreading(benchmark::State& state) {
     state.counters["ratio"] = seconds / baseline;
 }
 
-BENCHMARK(BM_RunsEditorOpen)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunsEditorMoveFirstToLast)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunsEditorPostSpreading)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunsEditorOpen)->UseManualTime()->Iterations(BenchIterations(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunsEditorMoveFirstToLast)->UseManualTime()->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunsEditorPostSpreading)->UseManualTime()->Iterations(BenchIterations(10))->Unit(benchmark::kMillisecond);
 
 // Opening the browser and moving through every project, per project, with 1 or 200 largest projects.
 double perProjectWithOne = 0;
@@ -208,9 +208,9 @@ void BM_BrowserThroughProjects(benchmark::State& state) {
 
 BENCHMARK(BM_BrowserThroughProjects)
     ->Arg(1)
-    ->Arg(200)
+    ->Arg(BenchSize(200, 3))
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(BenchIterations(3))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -67,9 +68,14 @@ struct TLibrary {
         QSqlDatabase::removeDatabase(connectionName);
     }
 
-    static TLibrary& Get(int size) {
+    // The libraries go while the application object still exists: their connections need it.
+    static std::map<int, std::unique_ptr<TLibrary>>& Libraries() {
         static std::map<int, std::unique_ptr<TLibrary>> libraries;
-        auto& library = libraries[size];
+        return libraries;
+    }
+    static TLibrary& Get(int size) {
+        if (Libraries().empty()) qAddPostRoutine([] { Libraries().clear(); });
+        auto& library = Libraries()[size];
         if (!library) library = std::make_unique<TLibrary>(size);
         return *library;
     }
@@ -81,7 +87,7 @@ struct TLibrary {
             query.prepare(u"SELECT * FROM %1 WHERE SubstanceCode = ?"_s.arg(table));
             for (const QString& code : codes) {
                 query.addBindValue(code);
-                query.exec();
+                Require(query.exec(), u"the substances' baseline: "_s + query.lastError().text());
                 const int columns = query.record().count();
                 while (query.next())
                     for (int column = 0; column < columns; ++column)
@@ -115,8 +121,9 @@ void BM_EditorOpenAndMoveFirstToLast(benchmark::State& state) {
         state.SetIterationTime(s);
         seconds += s;
         const auto baselineStart = TClock::now();
-        benchmark::DoNotOptimize(library.Baseline());
+        const qint64 read = library.Baseline();
         baselineSeconds += Seconds(baselineStart);
+        Require(read > 0, u"the substances' baseline read nothing"_s);
     }
     state.counters["substances"] = substances;
     state.counters["us_per_substance"] = seconds / state.iterations() / substances * 1e6;
@@ -124,10 +131,10 @@ void BM_EditorOpenAndMoveFirstToLast(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EditorOpenAndMoveFirstToLast)
-    ->Arg(500)
-    ->Arg(2000)
+    ->Arg(BenchSize(500, 20))
+    ->Arg(BenchSize(2000, 40))
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(BenchIterations(3))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
