@@ -32,15 +32,6 @@ int Applications(const std::optional<QString>& text) {
     return number;
 }
 
-// The listed mitigation distance of that many metres; any other distance as typed, a buffer.
-QString MitigationDistance(const QStringList& distances, const QString& text) {
-    bool ok = false;
-    const double metres = text.toDouble(&ok);
-    for (const QString& distance : distances)
-        if (ok && distance.toDouble() == metres) return distance;
-    return text;
-}
-
 void WriteCurve(const QString& file, const std::vector<TCurvePoint>& curve) {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(CurveCsv(curve).toUtf8()) < 0 || !out.commit())
@@ -143,7 +134,7 @@ int RunDrift(QStringList arguments, TCliContext& context) {
     calculation.SetCrop(crop);
     calculation.SetNumberOfApplications(std::min(applications, MaxApplications));
     if (waterText) calculation.SetWaterBodyType(FindListed(waterCodes, *waterText, u"water body type"_s));
-    if (mitigation) calculation.SetMitigation(MitigationDistance(dm.GetMitigationDistances(), *mitigation));
+    if (mitigation) calculation.SetMitigation(*mitigation);
     if (reduction) calculation.SetReduction(ReadDriftReduction(*reduction));
     calculation.SetRate(rate);
     if (curveFile) WriteCurve(*curveFile, calculation.Curve());

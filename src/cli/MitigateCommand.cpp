@@ -5,10 +5,9 @@
 #include "cli/ScenarioArguments.h"
 #include "drift/Mitigation.h"
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 
-#include <QLocale>
 #include <QTextStream>
-#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,9 +16,8 @@ namespace {
 // "focus": no buffer; else a number of metres, checked run by run against its FOCUS distance.
 std::optional<double> Buffer(const QString& text) {
     if (text.compare(u"focus"_s, Qt::CaseInsensitive) == 0) return std::nullopt;
-    bool ok = false;
-    const double metres = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(metres))
+    const std::optional<double> metres = ReadTypedNumber(text);
+    if (!metres)
         throw EKelvoError(u"'%1' is not a buffer distance: give a number of metres from the FOCUS distance to "
                           u"%2, or focus"_s.arg(text)
                               .arg(MaxBufferDistance));

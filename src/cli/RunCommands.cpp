@@ -6,6 +6,7 @@
 #include "cli/ScenarioArguments.h"
 #include "domain/ProjectBrowser.h"
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 #include "foundation/UserInterface.h"
 #include "foundation/Utils.h"
 #include "store/Locate.h"
@@ -56,10 +57,9 @@ int Integer(const QString& text, const QString& option) {
 }
 
 double Number(const QString& text, const QString& option) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok) throw TRefusedValue(u"%1 takes numbers with a decimal point: %2"_s.arg(option, text));
-    return value;
+    const std::optional<double> value = ReadTypedNumber(text);
+    if (!value) throw TRefusedValue(u"%1 takes numbers with a decimal point: %2"_s.arg(option, text));
+    return *value;
 }
 
 bool IsDayNumber(const QString& text) {

@@ -1,6 +1,7 @@
 #include "domain/MetaboliteScheme.h"
 
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 #include "store/DataModuleKelvoADO.h"
 
 #include <QLocale>
@@ -18,16 +19,6 @@ const QString EnterFractionFirst = u"First enter a fraction."_s;
 const QString SelectDifferent = u"Select 2 different metabolites."_s;
 const QString TooHeavy = u"Molecular Mass of metabolite > parent."_s;
 const QString NotANumber = u"Invalid fraction. Enter a correct numeric value"_s;
-
-// The text's number, typed in the user's locale or with a decimal point; none when it is no number.
-std::optional<double> NumberOf(const QString& text) {
-    QLocale user;
-    user.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    double value = user.toDouble(text.trimmed(), &ok);
-    if (!ok) value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
 
 // Makes the substance current in the substance record sets; a current one keeps its pending edits.
 void MakeCurrent(TdmKelvoADO& dm, const QString& code) {
@@ -88,7 +79,7 @@ void SetTextIfDifferent(TField& field, const QString& text) {
 }
 
 void SetNumberFromText(TField& field, const QString& text) {
-    const std::optional<double> value = NumberOf(text);
+    const std::optional<double> value = ReadTypedNumber(text);
     if (value && (field.isNull() || field.asFloat() != *value)) field.setAsFloat(*value);
 }
 
@@ -108,7 +99,7 @@ double MassToMolarFraction(double massFraction, double metaboliteMass, double pa
 }
 
 double ValidateFraction(const QString& text, bool withRange) {
-    const std::optional<double> value = NumberOf(text);
+    const std::optional<double> value = ReadTypedNumber(text);
     if (!value) throw EKelvoError(NotANumber);
     if (withRange && (*value < 0 || *value > 1 + FractionTolerance))
         throw EKelvoError(u"Invalid fraction. Enter a number between 0 and 1."_s);
@@ -268,7 +259,7 @@ void ApplyMetaboliteScheme(TdmKelvoADO& dm, const QString& parentCode, const TMe
         SetNumberFromText(przm.fieldByName(u"dtr231a"_s), scheme.step2.przm);
         SetNumberFromText(przm.fieldByName(u"dtr131a"_s), u"0"_s);
     }
-    dm.DeferConversionFactor(m1, *NumberOf(scheme.step1.macro));
-    if (code == 3) dm.DeferConversionFactor(m2, *NumberOf(scheme.step2.macro));
+    dm.DeferConversionFactor(m1, *ReadTypedNumber(scheme.step1.macro));
+    if (code == 3) dm.DeferConversionFactor(m2, *ReadTypedNumber(scheme.step2.macro));
     if (chain) dm.DeferConversionFactor(m2, 0);
 }

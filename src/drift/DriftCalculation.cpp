@@ -4,6 +4,7 @@
 #include "domain/WaterBodyType.h"
 #include "drift/Drift.h"
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 #include "store/DataModuleKelvoADO.h"
 
 #include <QLocale>
@@ -23,6 +24,13 @@ constexpr int FullPrecision = 15;
 
 QString FixedResult(double value) {
     return FormatFixed(value, ResultPrecision, ResultDecimals);
+}
+
+// A distance in the user's format with every digit it needs to read back as itself.
+QString ShownDistance(double distance) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(distance, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -48,10 +56,9 @@ QString FormatNumber(double value, int decimals) {
 }
 
 double ReadNumber(const QString& text) {
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok) throw EKelvoError(u"'%1' is not a valid floating point value"_s.arg(text));
-    return value;
+    const std::optional<double> value = ReadTypedNumber(text);
+    if (!value) throw EKelvoError(u"'%1' is not a valid floating point value"_s.arg(text));
+    return *value;
 }
 
 TDriftCalculation::TDriftCalculation(TdmKelvoADO& data) : m_data(data) {
@@ -113,12 +120,26 @@ void TDriftCalculation::SetWaterBodyType(const QString& waterBodyCode) {
     Recalculate();
 }
 
-void TDriftCalculation::SetMitigation(const QString& distance) {
-    if (!distance.isEmpty() && !m_data.GetMitigationDistances().contains(distance))
-        ReadBufferDistance(distance, FocusDistance().value_or(0));
-    m_mitigation = distance;
+std::optional<double> TDriftCalculation::ReadMitigation(const QString& text) const {
+    return ReadDistance(text, FocusDistance().value_or(0));
+}
+
+void TDriftCalculation::SetMitigation(std::optional<double> distance) {
+    if (distance && !IsListedDistance(*distance)) CheckBufferDistance(*distance, FocusDistance().value_or(0));
+    m_distance = distance;
+    m_mitigation = distance ? ShownDistance(*distance) : QString();
     UpdateDistanceMode();
     Recalculate();
+}
+
+void TDriftCalculation::SetMitigation(const QString& text) {
+    SetMitigation(ReadMitigation(text));
+}
+
+bool TDriftCalculation::IsListedDistance(double distance) const {
+    const QStringList listed = m_data.GetMitigationDistances();
+    return std::any_of(listed.begin(), listed.end(),
+                       [distance](const QString& text) { return ReadFileNumber(text) == distance; });
 }
 
 void TDriftCalculation::SetReduction(int reduction) {
@@ -130,7 +151,7 @@ void TDriftCalculation::SetReduction(int reduction) {
 TMitigation TDriftCalculation::Step4() const {
     TMitigation mitigation;
     mitigation.Reduction = m_reduction;
-    if (!FocusValues()) mitigation.Buffer = ReadNumber(m_mitigation);
+    mitigation.Buffer = m_distance;
     return mitigation;
 }
 
@@ -163,8 +184,8 @@ void TDriftCalculation::UpdateDistanceMode() {
 // distance or the width changes, so a new water body type never keeps the far edge of the old one.
 void TDriftCalculation::UpdateEdgeDistances() {
     try {
-        double nearSum = ReadNumber(m_texts.edtDistanceCrop);
-        if (FocusValues()) nearSum += ReadNumber(m_texts.edtDistance);
+        const double nearSum =
+            m_distance ? *m_distance : ReadNumber(m_texts.edtDistanceCrop) + ReadNumber(m_texts.edtDistance);
         const float nearEdge = static_cast<float>(nearSum);
         const float farEdge =
             static_cast<float>(ReadNumber(m_texts.edtWidth) + static_cast<double>(nearEdge));
@@ -178,7 +199,7 @@ void TDriftCalculation::UpdateEdgeDistances() {
 
 void TDriftCalculation::Recalculate() {
     if (!m_crop || !m_waterBody) return;
-    const double cropDistance = ReadNumber(m_texts.edtDistanceCrop);
+    const double cropDistance = m_distance ? *m_distance : ReadNumber(m_texts.edtDistanceCrop);
     const double hinge = ReadNumber(m_texts.edtChange);
     const double nearEdge = ReadNumber(m_texts.edtDistanceCropDrift1);
     const double farEdge = ReadNumber(m_texts.edtDistanceCropDrift2);

@@ -27,10 +27,15 @@ public:
     // 1 to 8 ("8 or more"); ignored while the number is fixed by the crop.
     void SetNumberOfApplications(int number);
     void SetWaterBodyType(const QString& waterBodyCode);
-    // A mitigation distance (m), listed or typed; an empty text selects the FOCUS distances. A typed
-    // distance is a buffer: refused (EKelvoError, nothing changed) below the FOCUS distance of the crop
-    // and water body or above 100 m. A listed one is taken as the calculator always took it.
-    void SetMitigation(const QString& distance);
+    // A mitigation distance (m) as typed or listed, read once (ReadTypedNumber); none for an empty text.
+    // Refused (EKelvoError) when it is not a number.
+    std::optional<double> ReadMitigation(const QString& text) const;
+    // A mitigation distance (m); none selects the FOCUS distances. A listed distance is taken as the
+    // calculator always took it; any other is a buffer, refused (EKelvoError, nothing changed) below the
+    // FOCUS distance of the crop and water body or above 100 m.
+    void SetMitigation(std::optional<double> distance);
+    // SetMitigation(ReadMitigation(text)).
+    void SetMitigation(const QString& text);
     // The drift reduction (%), one of DriftReductions(); refused otherwise.
     void SetReduction(int reduction);
     // The rate in g/ha as typed; without a valid rate there is no mass loading or concentration.
@@ -43,7 +48,9 @@ public:
     bool NumberEnabled() const { return m_numberEnabled; }
     const TRegressionParameters& Regression() const { return m_regression; }
     const TWaterBodyType* WaterBodyType() const { return m_waterBody.get(); }
-    bool FocusValues() const { return m_mitigation.isEmpty(); }
+    bool FocusValues() const { return !m_distance; }
+    std::optional<double> MitigationDistance() const { return m_distance; }
+    // The mitigation distance as shown, in the user's format; empty with the FOCUS distances.
     const QString& Mitigation() const { return m_mitigation; }
     int Percentile() const { return m_percentile; }
     int Reduction() const { return m_reduction; }
@@ -100,6 +107,8 @@ public:
     const TResults& Results() const { return m_results; }
 
 private:
+    // Whether the distance is one of the listed mitigation distances.
+    bool IsListedDistance(double distance) const;
     void UpdateApplications();
     void FetchRegression();
     void UpdateDistanceMode();
@@ -111,6 +120,7 @@ private:
     bool m_numberEnabled = true;
     TRegressionParameters m_regression;
     std::unique_ptr<TWaterBodyType> m_waterBody;
+    std::optional<double> m_distance;
     QString m_mitigation;
     int m_reduction = 0;
     int m_percentile = 0;
@@ -122,5 +132,6 @@ private:
 // `precision` significant digits; the "number" notation adds thousands separators.
 QString FormatFixed(double value, int precision, int decimals);
 QString FormatNumber(double value, int decimals);
-// Reads a number as shown; raises "'x' is not a valid floating point value" otherwise.
+// Reads a number as shown or typed (ReadTypedNumber); raises "'x' is not a valid floating point value"
+// otherwise.
 double ReadNumber(const QString& text);

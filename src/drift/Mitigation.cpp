@@ -2,8 +2,8 @@
 
 #include "drift/Drift.h"
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -55,16 +55,18 @@ void CheckDriftReduction(int reduction) {
                 ReductionList()));
 }
 
-std::optional<double> ReadBufferDistance(const QString& text, double focusDistance) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return std::nullopt;
-    bool ok = false;
-    double buffer = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok) buffer = QLocale().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(buffer))
+std::optional<double> ReadDistance(const QString& text, double focusDistance) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    const std::optional<double> distance = ReadTypedNumber(text);
+    if (!distance)
         throw EKelvoError(u"'%1' is not a buffer distance: give a number of metres from %2 to %3"_s.arg(
             text, Metres(focusDistance), QString::number(MaxBufferDistance)));
-    CheckBufferDistance(buffer, focusDistance);
+    return distance;
+}
+
+std::optional<double> ReadBufferDistance(const QString& text, double focusDistance) {
+    const std::optional<double> buffer = ReadDistance(text, focusDistance);
+    if (buffer) CheckBufferDistance(*buffer, focusDistance);
     return buffer;
 }
 

@@ -29,6 +29,9 @@ struct TMitigation {
 // focusDistance is the FOCUS distance from the crop edge to the near edge of the water.
 void CheckBufferDistance(double buffer, double focusDistance);
 void CheckDriftReduction(int reduction);
+// A distance as typed (ReadTypedNumber), not checked: an empty text is none; refused as not a number with
+// the range a buffer may take.
+std::optional<double> ReadDistance(const QString& text, double focusDistance);
 // A buffer or reduction as typed; an empty text is none (Step 3 distances, no reduction). Refused as
 // the checks above, or as not a number.
 std::optional<double> ReadBufferDistance(const QString& text, double focusDistance);

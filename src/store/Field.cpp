@@ -1,6 +1,7 @@
 #include "store/Field.h"
 
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 #include "store/RecordSet.h"
 
 #include <QLocale>
@@ -160,12 +161,9 @@ double TField::asFloat() const {
     const QVariant v = value();
     if (v.isNull()) return 0;
     if (m_type == TFieldType::String) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        if (!ok)
-            throw EKelvoError(u"'%1' is not a valid floating point value for field '%2'"_s.arg(
-                Shown(v.toString()), displayName()));
-        return d;
+        if (const std::optional<double> d = ReadTypedNumber(v.toString())) return *d;
+        throw EKelvoError(u"'%1' is not a valid floating point value for field '%2'"_s.arg(
+            Shown(v.toString()), displayName()));
     }
     return v.toDouble();
 }
@@ -243,18 +241,11 @@ QVariant TField::convert(const QVariant& value) const {
     }
     case TFieldType::Float: {
         if (isText) {
-            // The user's form first (as numbers are shown), then the decimal point.
-            QLocale user;
-            user.setNumberOptions(QLocale::RejectGroupSeparator);
-            bool ok = false;
-            double d = user.toDouble(text(), &ok);
-            if (!ok) d = text().toDouble(&ok);
-            if (!ok && !std::isfinite(text().toDouble())) throw NotFitting(value);
-            if (!ok)
-                throw EKelvoError(u"'%1' is not a valid floating point value for field '%2'"_s.arg(
-                    Shown(value.toString()), displayName()));
-            if (!std::isfinite(d)) throw NotFitting(value);
-            return d;
+            bool notFinite = false;
+            if (const std::optional<double> d = ReadTypedNumber(text(), &notFinite)) return *d;
+            if (notFinite) throw NotFitting(value);
+            throw EKelvoError(u"'%1' is not a valid floating point value for field '%2'"_s.arg(
+                Shown(value.toString()), displayName()));
         }
         const double d = AsDouble(value);
         if (!std::isfinite(d)) throw NotFitting(value);

@@ -207,7 +207,9 @@ TEST(DriftFormatTest, FixedAndNumberNotation) {
     for (const TCase& c : cases)
         EXPECT_EQ(FormatFixed(c.value, c.precision, c.decimals), c.text) << c.value;
     EXPECT_EQ(FormatNumber(1234.5, 2), u"1,234.50"_s);
-    EXPECT_DOUBLE_EQ(ReadNumber(u"1,234.50"_s), 1234.5);
+    // No group separator is read: under another format it could be a decimal point.
+    EXPECT_THROW(ReadNumber(u"1,234.50"_s), EKelvoError);
+    EXPECT_DOUBLE_EQ(ReadNumber(u"1234.50"_s), 1234.5);
     EXPECT_THROW(ReadNumber(QString()), EKelvoError);
 }
 

@@ -74,15 +74,16 @@ TEST(Numbers, ATypedNumberTellsWhetherItWasANumberThatIsNotFinite) {
         QString text;
         bool notFinite;
     } cases[] = {
-        {u"nan"_s, true}, {u" inf "_s, true},  {u"-inf"_s, true}, {u"1e999"_s, true},
-        {u"12.5"_s, false}, {u"nannan"_s, false}, {u""_s, false},  {u"0x10"_s, false},
+        {u"nan"_s, true},   {u" inf "_s, true},   {u"-inf"_s, true}, {u"1e999"_s, true},
+        {u"12.5"_s, false}, {u"nannan"_s, false}, {u""_s, false},    {u"0x10"_s, false},
     };
     for (const QLocale& locale : {German(), British()}) {
         const TDefaultLocale user(locale);
         for (const auto& c : cases) {
             bool notFinite = !c.notFinite;
             ReadTypedNumber(c.text, &notFinite);
-            EXPECT_EQ(notFinite, c.notFinite) << c.text.toStdString() << " under " << locale.name().toStdString();
+            EXPECT_EQ(notFinite, c.notFinite)
+                << c.text.toStdString() << " under " << locale.name().toStdString();
         }
     }
 }
@@ -92,11 +93,15 @@ TEST(Numbers, AFileNumberHasADecimalPointWhateverTheUsersFormat) {
         QString text;
         double value; // NaN: refused
     } cases[] = {
-        {u"12.5"_s, 12.5},    {u"12.500"_s, 12.5},     {u"-1.5e-05"_s, -1.5e-5}, {u"+3"_s, 3},
-        {u" 0.050 "_s, 0.05}, {u".5"_s, 0.5},          {u"12,5"_s, Refused},     {u"0,050"_s, Refused},
-        {u"12,500"_s, Refused}, {u"1,234.5"_s, Refused}, {u""_s, Refused},        {u"nan"_s, Refused},
-        {u"inf"_s, Refused},  {u"-infinity"_s, Refused}, {u"1e999"_s, Refused},  {u"0x10"_s, Refused},
-        {u"12 m"_s, Refused}, {u"0."_s + QString(41, u'0') + u"125"_s, 1.25e-42},
+        {u"12.5"_s, 12.5},        {u"12.500"_s, 12.5},
+        {u"-1.5e-05"_s, -1.5e-5}, {u"+3"_s, 3},
+        {u" 0.050 "_s, 0.05},     {u".5"_s, 0.5},
+        {u"12,5"_s, Refused},     {u"0,050"_s, Refused},
+        {u"12,500"_s, Refused},   {u"1,234.5"_s, Refused},
+        {u""_s, Refused},         {u"nan"_s, Refused},
+        {u"inf"_s, Refused},      {u"-infinity"_s, Refused},
+        {u"1e999"_s, Refused},    {u"0x10"_s, Refused},
+        {u"12 m"_s, Refused},     {u"0."_s + QString(41, u'0') + u"125"_s, 1.25e-42},
     };
     for (const QLocale& locale : {German(), British()}) {
         const TDefaultLocale user(locale);

@@ -14,5 +14,9 @@ private:
     QLocale m_previous;
 };
 
-inline QLocale German() { return QLocale(QLocale::German, QLocale::Germany); }
-inline QLocale British() { return QLocale(QLocale::English, QLocale::UnitedKingdom); }
+inline QLocale German() {
+    return QLocale(QLocale::German, QLocale::Germany);
+}
+inline QLocale British() {
+    return QLocale(QLocale::English, QLocale::UnitedKingdom);
+}

@@ -356,21 +356,27 @@ void TfrmDrift::WaterChanged() {
     ShowTexts();
 }
 
-// A chosen or typed distance; a refused one is shown and the distance in use comes back.
+// A chosen or typed distance, read once and handed on as a number; a refused one is shown and the
+// distance in use comes back. A typed distance is shown back as it was read.
 void TfrmDrift::MitigationChanged() {
-    const QString text = cmbMitigation->currentText().trimmed();
-    const QString distance = text.isEmpty() || text == cmbMitigation->itemText(0) ? QString() : text;
-    if (distance == m_calculation->Mitigation()) return;
+    const QString text = cmbMitigation->currentText();
     try {
-        m_calculation->SetMitigation(distance);
+        const std::optional<double> distance =
+            text.trimmed() == cmbMitigation->itemText(0) ? std::nullopt : m_calculation->ReadMitigation(text);
+        if (distance != m_calculation->MitigationDistance()) m_calculation->SetMitigation(distance);
     } catch (...) {
-        const QSignalBlocker block(cmbMitigation);
-        cmbMitigation->setEditText(m_calculation->FocusValues() ? cmbMitigation->itemText(0)
-                                                                : m_calculation->Mitigation());
+        ShowMitigation();
         ShowTexts();
         throw;
     }
+    ShowMitigation();
     ShowTexts();
+}
+
+void TfrmDrift::ShowMitigation() {
+    const QSignalBlocker block(cmbMitigation);
+    cmbMitigation->setEditText(m_calculation->FocusValues() ? cmbMitigation->itemText(0)
+                                                            : m_calculation->Mitigation());
 }
 
 void TfrmDrift::ReductionChanged() {

@@ -43,6 +43,8 @@ private:
     void NumberChanged();
     void WaterChanged();
     void MitigationChanged();
+    // The distance in use in the list's edit field: "FOCUS values" or the distance as read.
+    void ShowMitigation();
     void ReductionChanged();
     void CurveToggled();
     void RateChanged();
