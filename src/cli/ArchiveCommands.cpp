@@ -15,11 +15,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 int ArchiveProject(QStringList arguments, TCliContext& context) {
+    const bool force = TakeFlag(arguments, u"--force"_s);
     const QString name = TakeArgument(arguments, u"NAME"_s);
     const QString file = arguments.isEmpty() ? QString() : arguments.takeFirst();
     RequireNoArguments(arguments);
     TCliScenario scenario;
-    const QString written = WriteProjectArchive(scenario.dm, name, file);
+    const QString written =
+        WriteProjectArchive(scenario.dm, name, file, force ? TExistingOutput::Replace : TExistingOutput::Refuse);
     if (context.json)
         PrintJson(QJsonObject{{u"project"_s, name}, {u"file"_s, written}});
     else

@@ -12,9 +12,9 @@
 #include "drift/DriftCalculation.h"
 #include "foundation/ConcreteCollections.h"
 #include "foundation/Errors.h"
+#include "foundation/OutsideFiles.h"
 #include "store/DataModuleKelvoADO.h"
 
-#include <QSaveFile>
 #include <QTextStream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,12 +30,6 @@ int Applications(const std::optional<QString>& text) {
     const int number = text->toInt(&ok);
     if (!ok || number < 1) throw TRefusedValue(u"--apps needs a whole number of at least 1: %1"_s.arg(*text));
     return number;
-}
-
-void WriteCurve(const QString& file, const std::vector<TCurvePoint>& curve) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(CurveCsv(curve).toUtf8()) < 0 || !out.commit())
-        throw EKelvoError(u"Cannot write the curve to %1: %2"_s.arg(file, out.errorString()));
 }
 
 QJsonValue Json(const std::optional<double>& value) {
@@ -113,12 +107,14 @@ int RunDrift(QStringList arguments, TCliContext& context) {
     const std::optional<QString> mitigation = TakeOption(arguments, u"--mitigation"_s);
     const std::optional<QString> reduction = TakeOption(arguments, u"--reduction"_s);
     const std::optional<QString> curveFile = TakeOption(arguments, u"--curve"_s);
+    const bool force = TakeFlag(arguments, u"--force"_s);
     RequireNoArguments(arguments);
     if (!cropText) throw TUsageError(u"--crop is missing"_s);
     if ((methodText || curveFile) && !waterText) throw TUsageError(u"--water is missing"_s);
     for (const auto& [option, given] : {std::pair{u"--mitigation"_s, mitigation.has_value()},
                                         std::pair{u"--reduction"_s, reduction.has_value()},
-                                        std::pair{u"--curve"_s, curveFile.has_value()}})
+                                        std::pair{u"--curve"_s, curveFile.has_value()},
+                                        std::pair{u"--force"_s, force}})
         if (methodText && given) throw TUsageError(u"%1 does not go with --method"_s.arg(option));
 
     TCliScenario scenario;
@@ -137,7 +133,9 @@ int RunDrift(QStringList arguments, TCliContext& context) {
     if (mitigation) calculation.SetMitigation(*mitigation);
     if (reduction) calculation.SetReduction(ReadDriftReduction(*reduction));
     calculation.SetRate(rate);
-    if (curveFile) WriteCurve(*curveFile, calculation.Curve());
+    if (curveFile)
+        WriteOutputFile(*curveFile, CurveCsv(calculation.Curve()).toUtf8(),
+                        force ? TExistingOutput::Replace : TExistingOutput::Refuse);
 
     if (!context.json) {
         PrintCalculation(calculation);
@@ -181,9 +179,10 @@ int RunDrift(QStringList arguments, TCliContext& context) {
 const TCliCommandRegistrar registrar(
     {u"drift"_s,
      u"--crop NAME [--water CODE] [--apps N] [--rate G_PER_HA] [--mitigation METRES] [--reduction PERCENT] "
-     u"[--curve FILE] [--method METHOD]"_s,
+     u"[--curve FILE [--force]] [--method METHOD]"_s,
      u"the drift calculator's numbers, Step 4 mitigated with a buffer and a drift reduction; --curve writes "
-     u"the deposition curve as CSV; with --method the drift loading of one application of a run"_s,
+     u"the deposition curve as CSV (--force replaces an existing file); with --method the drift loading of "
+     u"one application of a run"_s,
      RunDrift});
 
 } // namespace

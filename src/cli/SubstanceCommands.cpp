@@ -408,7 +408,7 @@ const TCliCommandRegistrar substanceRegistrar(
     {u"substance"_s, u"ACTION ..."_s,
      u"show CODE [--json] | new CODE NAME | set CODE FIELD=VALUE... (FIELD or Table.FIELD) | "
      "copy SOURCE NEWCODE NEWNAME | delete CODE | metabolites PARENT --scheme N [--m1 CODE] [--m2 CODE] "
-     "[--przm1 F] [--przm2 F] [--macro1 F] [--macro2 F] [--json] | export [CODE ...] [--format csv|json] FILE | "
+     "[--przm1 F] [--przm2 F] [--macro1 F] [--macro2 F] [--json] | export [CODE ...] [--format csv|json] [--force] FILE | "
      "import FILE [--replace|--skip|--rename]"_s,
      RunSubstance});
 const TCliCommandRegistrar defaultsRegistrar(

@@ -15,6 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 int RunSubstanceExport(QStringList arguments, TCliContext& context) {
     const std::optional<QString> format = TakeOption(arguments, u"--format"_s);
+    const bool force = TakeFlag(arguments, u"--force"_s);
     if (format && *format != u"csv"_s && *format != u"json"_s)
         throw TRefusedValue(u"--format is csv or json, not %1"_s.arg(*format));
     if (arguments.isEmpty()) throw TUsageError(u"FILE is missing"_s);
@@ -23,7 +24,8 @@ int RunSubstanceExport(QStringList arguments, TCliContext& context) {
                                                                        : TSubstanceFileFormat::Csv)
                                                : SubstanceFormatOfName(fileName);
     TCliScenario scenario;
-    ExportSubstancesToFile(scenario.dm, arguments, chosen, fileName);
+    ExportSubstancesToFile(scenario.dm, arguments, chosen, fileName,
+                           force ? TExistingOutput::Replace : TExistingOutput::Refuse);
     if (context.json)
         PrintJson(QJsonObject{{u"file"_s, fileName}, {u"substances"_s, QJsonArray::fromStringList(arguments)}});
     else

@@ -4,6 +4,7 @@
 #include "cli/ConsoleUserInterface.h"
 #include "foundation/Errors.h"
 #include "foundation/Installation.h"
+#include "foundation/OutsideFiles.h"
 #include "store/ScenarioSchema.h"
 #include "store/WorkingInstallation.h"
 
@@ -122,8 +123,14 @@ int main(int argc, char** argv) {
         exitCode = BadUsage(e.Message());
     } catch (const EAbort&) {
         exitCode = 1;
+    } catch (const EOutputFileExists& e) {
+        ShowError(e.Message() + u"; give --force to replace it"_s);
+        exitCode = 1;
     } catch (const EKelvoError& e) {
         ShowError(e.Message());
+        exitCode = 1;
+    } catch (const std::bad_alloc&) {
+        ShowError(u"Not enough memory: kelvo-cli %1 stopped"_s.arg(name));
         exitCode = 1;
     }
     InstallUserInterface(nullptr);

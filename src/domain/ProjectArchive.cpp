@@ -96,7 +96,8 @@ QString TProjectArchive::projectName() const {
     return QJsonDocument::fromJson(manifest).object().value(u"project"_s).toString();
 }
 
-QString WriteProjectArchive(TdmKelvoADO& dm, const QString& projectName, const QString& fileName) {
+QString WriteProjectArchive(TdmKelvoADO& dm, const QString& projectName, const QString& fileName,
+                            TExistingOutput existing) {
     TConnection& db = dm.dbKelvoADO;
     const TSqlRow project =
         db.Select(u"SELECT ProjectID, Name, Path, SubstanceCode FROM Projects WHERE Name = ? COLLATE NOCASE"_s,
@@ -129,7 +130,7 @@ QString WriteProjectArchive(TdmKelvoADO& dm, const QString& projectName, const Q
                          {u"files"_s, sums}};
     if (const QString user = qEnvironmentVariable("USER"); !user.isEmpty()) manifest.insert(u"user"_s, user);
     files.insert(ManifestFile, QJsonDocument(manifest).toJson(QJsonDocument::Indented));
-    WriteWholeFile(target, Zip(files, created));
+    WriteOutputFile(target, Zip(files, created), existing);
     return target;
 }
 

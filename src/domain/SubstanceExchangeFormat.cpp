@@ -1,6 +1,5 @@
 #include "domain/SubstanceExchangeFormat.h"
 
-#include "domain/ModelFile.h"
 #include "foundation/Errors.h"
 #include "store/CsvReader.h"
 #include "store/DataModuleKelvoADO.h"
@@ -253,8 +252,8 @@ QByteArray ExportSubstances(TdmKelvoADO& dm, const QStringList& codes, TSubstanc
 }
 
 void ExportSubstancesToFile(TdmKelvoADO& dm, const QStringList& codes, TSubstanceFileFormat format,
-                            const QString& fileName) {
-    WriteWholeFile(fileName, ExportSubstances(dm, codes, format));
+                            const QString& fileName, TExistingOutput existing) {
+    WriteOutputFile(fileName, ExportSubstances(dm, codes, format), existing);
 }
 
 const TSubstanceValue* TSubstanceRecord::find(const QString& field) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/OutsideFiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -30,9 +32,9 @@ QVector<TSubstanceColumn> SubstanceColumns(const TdmKelvoADO& dm);
 // The substances' rows as stored, in the order of the codes given (all substances by code when none).
 // Raises EKelvoError naming a code that is not in the library.
 QByteArray ExportSubstances(TdmKelvoADO& dm, const QStringList& codes, TSubstanceFileFormat format);
-// Writes them to a file (complete or not at all).
+// Writes them to a file through the writing policy of files to outside (complete or not at all).
 void ExportSubstancesToFile(TdmKelvoADO& dm, const QStringList& codes, TSubstanceFileFormat format,
-                            const QString& fileName);
+                            const QString& fileName, TExistingOutput existing);
 
 // A value read from a file: where it stands (for messages) and what it says. A CSV cell is text; a
 // JSON value keeps its JSON type (number, boolean, text, null).

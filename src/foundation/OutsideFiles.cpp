@@ -1,6 +1,7 @@
 #include "foundation/OutsideFiles.h"
 
 #include "foundation/Installation.h"
+#include "foundation/UserInterface.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,6 +161,13 @@ void WriteOutputFile(const QString& path, const QByteArray& bytes, TExistingOutp
         throw CannotWrite(path, SystemReason(error));
     }
     SyncFolder(folder);
+}
+
+std::optional<TExistingOutput> AskOutputFile(const QString& path) {
+    if (const QString refusal = OutputFileRefusal(path); !refusal.isEmpty()) throw CannotWrite(path, refusal);
+    if (!OutputFileExists(path)) return TExistingOutput::Refuse;
+    if (AskDestructive(u"Replace %1?"_s.arg(path))) return TExistingOutput::Replace;
+    return std::nullopt;
 }
 
 TOutsideFile::TOutsideFile(const QString& path, qint64 limit) : m_path(path), m_limit(limit) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Files a user names, to be written or read: the one writing policy and the one reading policy of Kelvo.
 
@@ -40,6 +41,12 @@ enum class TExistingOutput { Refuse, Replace };
 // EOutputFileExists when the file exists and `existing` is Refuse (also when it appears meanwhile), and
 // "Cannot write FILE: REASON" when the system refuses; nothing is left of the temporary file.
 void WriteOutputFile(const QString& path, const QByteArray& bytes, TExistingOutput existing);
+
+// For a file the user chose in a window: raises OutputFileRefusal's reason; when the file exists, asks
+// "Replace FILE?" with No as the default. Answers how the write treats an existing file: Replace when the
+// user agreed, Refuse when there was none (so one appearing meanwhile is not replaced unasked); nothing
+// when the user said No.
+std::optional<TExistingOutput> AskOutputFile(const QString& path);
 
 // --- reading -----------------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "foundation/Errors.h"
 
 #include <QTextStream>
+#include <new>
 
 namespace {
 
@@ -96,6 +97,8 @@ void ShowCurrentException() {
     } catch (const EAbort&) {
     } catch (const EKelvoError& e) {
         ShowError(e.Message());
+    } catch (const std::bad_alloc&) {
+        ShowError(QStringLiteral("Not enough memory: the operation was stopped"));
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -84,8 +84,8 @@ QString AskSaveFileName(const QString& caption, const QString& suggested, const 
 QString AskDirectory(const QString& caption, const QString& start);
 QString AskOpenFileName(const QString& caption, const QString& start, const QString& filter);
 
-// Shows the exception being handled through the standard error display; a silent cancel shows nothing.
-// Call only inside a catch block.
+// Shows the exception being handled through the standard error display; a silent cancel shows nothing,
+// a memory failure says so. Call only inside a catch block.
 void ShowCurrentException();
 
 TProgressWindow* CreateProgressWindow(const QString& comment, int steps);

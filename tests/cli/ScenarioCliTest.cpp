@@ -210,7 +210,7 @@ TEST_F(ScenarioCliTest, DriftMitigatedWithABufferAndNozzlesAndItsCurve) {
     const TRegressionParameters p{regression[2].toDouble(), regression[3].toDouble(),
                                   regression[4].toDouble(), regression[5].toDouble(), 0};
     const double hinge = regression[6].toDouble();
-    const QString curve = InstallDir() + u"curve.csv"_s;
+    const QString curve = projectsDir.filePath(u"curve.csv"_s);
     const QJsonObject drift = Json({u"drift"_s, u"--crop"_s, u"Maize"_s, u"--water"_s, u"focus_ditch"_s,
                                     u"--mitigation"_s, u"12.5"_s, u"--reduction"_s, u"75"_s, u"--curve"_s, curve});
     const double step3 = IntegratedMean(p, hinge, 1.3, 2.3);

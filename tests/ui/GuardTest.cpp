@@ -2,6 +2,7 @@
 #include "foundation/Errors.h"
 #include "support/KelvoTest.h"
 
+#include <new>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,9 +17,13 @@ TEST_F(GuardTest, ShowsWhatAHandlerRaisesAndNothingForASilentCancel) {
     EXPECT_FALSE(Guarded([] { throw EAbort(); }));
     EXPECT_FALSE(Guarded([] { throw std::runtime_error("bad"); }));
     EXPECT_FALSE(Guarded([] { throw 42; }));
+    EXPECT_FALSE(Guarded([] { throw std::bad_alloc(); }));
     using K = TScriptedUserInterface::TKind;
     const QVector<TScriptedUserInterface::TEntry> expected = {
-        {K::Error, u"Enter project name"_s}, {K::Error, u"bad"_s}, {K::Error, u"Unexpected error"_s}};
+        {K::Error, u"Enter project name"_s},
+        {K::Error, u"bad"_s},
+        {K::Error, u"Unexpected error"_s},
+        {K::Error, u"Not enough memory: the operation was stopped"_s}};
     EXPECT_EQ(ui.Take(), expected);
 }
 

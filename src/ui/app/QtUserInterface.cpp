@@ -142,7 +142,9 @@ void TQtUserInterface::SetBusy(bool busy) {
 
 QString TQtUserInterface::AskSaveFileName(const QString& caption, const QString& suggested,
                                           const QString& filter) {
-    return QFileDialog::getSaveFileName(DialogOwner(), caption, suggested, filter);
+    // The caller asks before it replaces a file, after the checks of the writing policy.
+    return QFileDialog::getSaveFileName(DialogOwner(), caption, suggested, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QString TQtUserInterface::AskOpenFileName(const QString& caption, const QString& start, const QString& filter) {

@@ -5,6 +5,7 @@
 #include "drift/Mitigation.h"
 #include "foundation/ConcreteCollections.h"
 #include "foundation/Errors.h"
+#include "foundation/OutsideFiles.h"
 #include "foundation/UserInterface.h"
 #include "store/DataModuleKelvoADO.h"
 #include "ui/Guard.h"
@@ -14,9 +15,9 @@
 #include "ui/app/WindowImage.h"
 #include "ui/drift/DepositionChart.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 #include <QGridLayout>
@@ -453,19 +454,20 @@ void TfrmDrift::CurveToggled() {
 void TfrmDrift::SaveScreen() {
     QString file = AskSaveFileName(u"Save Screen"_s, QString(), u"Bitmap (*.bmp)"_s);
     if (file.isEmpty()) return;
-    // The file dialog asked about the name as chosen; the name with ".bmp" added is asked about here.
-    if (QFileInfo(file).suffix().isEmpty()) {
-        file += u".bmp"_s;
-        const QString question = u"%1 already exists.\nDo you want to replace it?"_s;
-        if (QFileInfo::exists(file) && !AskConfirmation(question.arg(QDir::toNativeSeparators(file)))) return;
-    }
+    if (QFileInfo(file).suffix().isEmpty()) file += u".bmp"_s;
+    const std::optional<TExistingOutput> existing = AskOutputFile(file);
+    if (!existing) return;
     btnSave->setFocus();
     btnPrint->hide();
     btnSave->hide();
     const QPixmap image = grab();
     btnPrint->show();
     btnSave->show();
-    if (!image.save(file, "BMP")) throw EKelvoError(u"Cannot write "_s + file);
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
+        throw EKelvoError(u"Cannot write "_s + file);
+    WriteOutputFile(file, bitmap, *existing);
 }
 
 void TfrmDrift::PrintTo(QPrinter& printer) {

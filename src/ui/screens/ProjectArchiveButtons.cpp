@@ -24,7 +24,9 @@ void ArchiveClicked(TdmKelvoADO& dm, const TProjectBrowserHooks& hooks) {
     const QString file =
         AskSaveFileName(u"Archive project %1"_s.arg(name), name + QString::fromLatin1(ArchiveSuffix), Filter);
     if (file.isEmpty()) return;
-    ShowInformation(u"Archived project %1 in %2"_s.arg(name, WriteProjectArchive(dm, name, file)));
+    const std::optional<TExistingOutput> existing = AskOutputFile(file);
+    if (!existing) return;
+    ShowInformation(u"Archived project %1 in %2"_s.arg(name, WriteProjectArchive(dm, name, file, *existing)));
 }
 
 // The archive is read and every checksum checked; a bad one raises its message.

@@ -25,7 +25,9 @@ void ExportClicked(TdmKelvoADO& dm, const TSubstanceEditorHooks& hooks) {
     const QString file = AskSaveFileName(u"Export substances"_s,
                                          (codes.isEmpty() ? u"substances"_s : current) + u".csv"_s, Filter);
     if (file.isEmpty()) return;
-    ExportSubstancesToFile(dm, codes, SubstanceFormatOfName(file), file);
+    const std::optional<TExistingOutput> existing = AskOutputFile(file);
+    if (!existing) return;
+    ExportSubstancesToFile(dm, codes, SubstanceFormatOfName(file), file, *existing);
     ShowInformation(u"Exported %1 to %2"_s.arg(codes.isEmpty() ? u"all substances"_s : current, file));
 }
 

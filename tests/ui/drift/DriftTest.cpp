@@ -371,8 +371,7 @@ TEST_F(DriftTest, SaveScreenAsksBeforeReplacingTheBitmapItAddsTheSuffixTo) {
         old.write("earlier picture");
     };
     writeOld();
-    const QString question =
-        QDir::toNativeSeparators(file) + u" already exists.\nDo you want to replace it?"_s;
+    const QString question = u"Replace %1?"_s.arg(file);
 
     ui.AnswerPath(dir.filePath(u"drift"_s));
     ui.Answer(false, question);
