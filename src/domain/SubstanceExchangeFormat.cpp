@@ -1,10 +1,12 @@
 #include "domain/SubstanceExchangeFormat.h"
 
 #include "foundation/Errors.h"
+#include "foundation/UserInterface.h"
 #include "store/CsvReader.h"
 #include "store/DataModuleKelvoADO.h"
 
-#include <QFile>
+#include <QStringDecoder>
+#include <cmath>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,7 +41,19 @@ QString CsvText(const QVariant& value, TFieldType type) {
     }
 }
 
-QString CsvCell(const QString& text) {
+// Whether a spreadsheet would take the text for a formula, or eat its leading quote: it begins with one of
+// = + - @ tab CR ' and is not a number.
+bool NeedsQuotePrefix(const QString& text) {
+    static const QString formulaStarts = u"=+-@\t\r'"_s;
+    if (text.isEmpty() || !formulaStarts.contains(text[0])) return false;
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return !number || !std::isfinite(value) || text != text.trimmed();
+}
+
+// Such a text is written with a leading quote, as spreadsheets expect; the reading removes exactly it.
+QString CsvCell(const QString& value) {
+    const QString text = NeedsQuotePrefix(value) ? u'\'' + value : value;
     static const QString special = u",;\"\r\n"_s;
     const bool quote = std::any_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }) ||
                        text != text.trimmed() || text.startsWith(u'#');
@@ -114,6 +128,11 @@ QString StoredCode(TdmKelvoADO& dm, const QString& code) {
 
 // --- reading -----------------------------------------------------------------------------------------
 
+// A cell's text without the quote CsvCell put before it.
+QString CsvValue(const QString& cell) {
+    return cell.startsWith(u'\'') && NeedsQuotePrefix(cell.mid(1)) ? cell.mid(1) : cell;
+}
+
 QString Fail(const QString& fileName, const QString& where, const QString& what) {
     return u"%1, %2: %3"_s.arg(fileName, where, what);
 }
@@ -154,7 +173,7 @@ TSubstanceFile ReadCsv(const QString& text, const QString& fileName) {
         record.where = u"line %1"_s.arg(row.line);
         record.decimal = semicolon ? u',' : u'.';
         for (qsizetype i = 0; i < cells.size(); ++i)
-            record.values.append({file.fields[i], cells[i].trimmed()});
+            record.values.append({file.fields[i], CsvValue(cells[i].trimmed())});
         file.records << record;
     }
     return file;
@@ -269,17 +288,23 @@ QString TSubstanceFile::place(const TSubstanceRecord& record, const QString& fie
 TSubstanceFile ReadSubstanceFile(const QByteArray& content, const QString& fileName) {
     QByteArray bytes = content;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    const QString text = QString::fromUtf8(bytes);
-    const QString start = text.trimmed();
-    if (start.startsWith(u'{')) return ReadJson(bytes, fileName);
-    return ReadCsv(text, fileName);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    // A file that is not UTF-8 comes from an older spreadsheet: every byte is a Latin-1 character.
+    const bool latin1 = utf8.hasError();
+    if (latin1) {
+        text = QString::fromLatin1(bytes);
+        bytes = text.toUtf8();
+    }
+    TSubstanceFile file = text.trimmed().startsWith(u'{') ? ReadJson(bytes, fileName) : ReadCsv(text, fileName);
+    file.latin1 = latin1;
+    return file;
 }
 
 TSubstanceFile ReadSubstanceFileFrom(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EKelvoError(u"Cannot read %1: %2"_s.arg(fileName, file.errorString()));
-    return ReadSubstanceFile(file.readAll(), fileName);
+    TSubstanceFile file = ReadSubstanceFile(ReadOutsideFile(fileName, SubstanceFileLimit), fileName);
+    if (file.latin1) ShowWarning(u"%1 is not UTF-8 text: it was read as Latin-1 (ISO 8859-1)."_s.arg(fileName));
+    return file;
 }
 
 TSubstanceFileFormat SubstanceFormatOfName(const QString& fileName) {

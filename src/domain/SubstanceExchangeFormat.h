@@ -59,13 +59,18 @@ struct TSubstanceFile {
     bool json = false;
     QStringList fields;
     QVector<TSubstanceRecord> records;
+    // The file was not UTF-8 and was read as Latin-1.
+    bool latin1 = false;
     // The place of a value in messages: "line 4, field Kom" or "$.substances[3].Kom".
     QString place(const TSubstanceRecord& record, const QString& field) const;
 };
 
-// Reads a file in either format (told apart by its first non-blank character). Raises EKelvoError,
-// naming the file and the line or JSON path, on anything that is not such a file.
+// Reads a file in either format (told apart by its first non-blank character), UTF-8 with or without a
+// byte order mark, or else Latin-1. Raises EKelvoError, naming the file and the line or JSON path, on
+// anything that is not such a file.
 TSubstanceFile ReadSubstanceFile(const QByteArray& content, const QString& fileName);
+// Reads the file through the reading policy of files from outside (a regular file of at most
+// SubstanceFileLimit bytes); a file read as Latin-1 is named in a warning.
 TSubstanceFile ReadSubstanceFileFrom(const QString& fileName);
 
 // The format a file name asks for (".json" or else CSV).
