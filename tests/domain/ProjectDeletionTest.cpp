@@ -134,6 +134,51 @@ TEST_P(ProjectDeletionAnswers, DecideWhatGoes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProjectDeletionAnswers, ::testing::ValuesIn(deletionCases));
 
+// Whatever the answer about the files, the project's map links and its runs' simulation parameters go
+// with it, and a new project given its number takes over nothing of it.
+class ProjectDeletionLeftovers : public ProjectDeletionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProjectDeletionLeftovers, ANewProjectOfTheSameNumberTakesOverNothing) {
+    const bool deleteFiles = GetParam();
+    for (const QString& run : Column(u"SELECT RunID FROM Runs"_s))
+        db().Execute(u"INSERT INTO SimulationParameters (RunID, LatEntryFile) VALUES (?, ?)"_s, {run, run});
+    const auto rowsOf = [this](int projectId) {
+        return Column(u"SELECT 'link ' || MapID FROM MapxProject WHERE ProjectID = ? UNION ALL "
+                      u"SELECT 'parameters ' || LatEntryFile FROM SimulationParameters WHERE RunID IN "
+                      u"(SELECT RunID FROM Runs WHERE ProjectID = ?)"_s,
+                      {projectId, projectId});
+    };
+    const QStringList kept = rowsOf(4);
+    ASSERT_EQ(kept.size(), 3);
+    const int parametersBefore = Value(u"SELECT COUNT(*) FROM SimulationParameters"_s).toInt();
+    const int linksBefore = Value(u"SELECT COUNT(*) FROM MapxProject"_s).toInt();
+    ui.Answer(true, removeQuestion);
+    ui.Answer(deleteFiles, filesQuestion);
+    dm->qryProjects.deleteRecord();
+    ui.TakeTexts();
+
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM MapxProject"_s).toInt(), linksBefore - 1);
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM SimulationParameters"_s).toInt(), parametersBefore - 2);
+    EXPECT_EQ(rowsOf(4), kept);
+    EXPECT_EQ(Column(u"PRAGMA foreign_key_check"_s), QStringList());
+
+    auto reborn = NewProject(u"Reborn"_s, u"EXAMPLE_P"_s, {u"Maize"_s}, {u"D4"_s}, {u"focus_pond"_s});
+    ASSERT_TRUE(reborn->Save(true));
+    EXPECT_EQ(ui.TakeTexts(), QStringList{u"Created runs: 2"_s});
+    ASSERT_EQ(reborn->ProjectID, 5);
+    EXPECT_EQ(Column(u"SELECT m.Name FROM MapxProject x JOIN ToxswaMap m USING (MapID) WHERE x.ProjectID = 5"_s),
+              QStringList{u"Reborn"_s});
+    EXPECT_EQ(Value(u"SELECT COUNT(*) FROM SimulationParameters WHERE RunID IN "
+                    u"(SELECT RunID FROM Runs WHERE ProjectID = 5)"_s)
+                  .toInt(),
+              0);
+    EXPECT_EQ(rowsOf(4), kept);
+    EXPECT_EQ(Column(u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+    EXPECT_EQ(Column(u"PRAGMA foreign_key_check"_s), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesKeptOrDeleted, ProjectDeletionLeftovers, ::testing::Bool());
+
 // The example projects 1 and 2 may be listed but not deleted; 3 is never listed.
 TEST_F(ProjectDeletionTest, ExampleProjectsAreRefused) {
     db().Execute(u"INSERT INTO ToxswaMap (MapID, Name, Focus) VALUES (90, 'E2', 1), (91, 'E3', 1)"_s);

@@ -353,6 +353,8 @@ TEST_F(ProjectTest, ToxswaMapRegistration) {
         {"after the highest map", {{1, u"A"_s}, {5, u"B"_s}}, u"New"_s, 6},
         {"a map of the same name keeps its number", {{1, u"A"_s}, {5, u"New"_s}, {7, u"C"_s}}, u"New"_s, 5},
     };
+    // The projects the links name.
+    db().Execute(u"INSERT INTO Projects (ProjectID, Name) VALUES (12, 'New'), (51, 'A'), (55, 'B'), (57, 'C')"_s);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.title);
         db().Execute(u"DELETE FROM ToxswaMap"_s);
