@@ -8,6 +8,7 @@
 #include "domain/Location.h"
 #include "domain/Project.h"
 #include "domain/ProjectBrowser.h"
+#include "domain/ProjectDirectoryRebuild.h"
 #include "domain/ProjectWizard.h"
 #include "domain/Run.h"
 #include "export/DataModuleMacroADO.h"
@@ -273,6 +274,9 @@ int ShowProject(QStringList arguments, const TCliContext& context) {
     int selected = 0;
     for (const TRun* run : project->Runs->Items<TRun>())
         selected += run->Selected ? 1 : 0;
+    // A killed export leaves its mark: its files are not an export.
+    const bool incomplete = IsExportIncomplete(project->GetPath());
+    const bool exported = project->HasToxswaDirectory();
     const QJsonObject document{{u"projectId"_s, project->ProjectID},
                                {u"name"_s, project->GetName()},
                                {u"description"_s, project->Description},
@@ -283,7 +287,9 @@ int ShowProject(QStringList arguments, const TCliContext& context) {
                                {u"path"_s, project->GetPath()},
                                {u"runs"_s, project->Runs->Count()},
                                {u"selectedRuns"_s, selected},
-                               {u"exported"_s, project->HasToxswaDirectory()},
+                               {u"exported"_s, exported && !incomplete},
+                               {u"export"_s, incomplete ? u"export incomplete"_s
+                                                        : (exported ? u"exported"_s : u"not exported"_s)},
                                {u"report"_s, project->ReportFileName()},
                                {u"reportExists"_s, QFileInfo::exists(project->ReportFileName())}};
     if (context.json) {

@@ -70,8 +70,14 @@ public:
     bool HasToxswaDirectory() const;
     void CreateDirectories() const;
     // What an export writes directly in the project directory: the model folders, the report, the
-    // unfinished-export mark and the folder an export sets the previous one aside in.
+    // unfinished-export mark and the folders exports set the previous one aside in (PreviousExportFolders).
     QStringList ExportEntries() const;
+    // The projects root the project directory lies in, whose lock an export or deletion holds.
+    QString RootDirectory() const;
+    // After an export that did not finish (killed), puts the files of the export before it back from the
+    // folder it was set aside in and removes the unfinished-export mark; nothing when there is none.
+    // Raises what CheckProjectDirectoryDeletable raises (ProjectDirectoryRebuild.cpp).
+    void RestorePreviousExport() const;
     // Before Save, with Path the chosen root: raises when the root is, holds or lies inside the working
     // installation or the program directory, lies inside a project directory, or when the project
     // directory (root + "/" + Name) exists and is not empty.
@@ -79,8 +85,10 @@ public:
     // Makes the project directory when it is missing and marks it as this project's of this working
     // installation (ProjectMarkerName). Answers whether it made the directory.
     bool MarkProjectDirectory() const;
-    // Deletes what an export wrote and the project's marker, then the directory when nothing else is
-    // left; the user's own files are kept and named. False when the directory did not exist. Raises,
+    // Holding the lock of the projects root, deletes what an export wrote and the project's marker, then
+    // the directory when nothing else is left, never following a symbolic link; the user's own files are
+    // kept and named, and Kelvo's files that could not be deleted are named apart. True when everything
+    // Kelvo made is gone; false when the directory did not exist or some of Kelvo's files stayed. Raises,
     // deleting nothing, what CheckProjectDirectoryDeletable raises.
     bool DeleteProjectDirectory() const;
     // Raises, deleting nothing, for a directory that is not plainly this project's own: an empty or

@@ -4,6 +4,7 @@
 #include "domain/ProjectDirectoryRebuild.h"
 #include "foundation/Errors.h"
 #include "foundation/Installation.h"
+#include "foundation/SafeFolders.h"
 #include "foundation/UserInterface.h"
 #include "foundation/Utils.h"
 
@@ -138,8 +139,12 @@ bool TProject::HasToxswaDirectory() const {
 }
 
 QStringList TProject::ExportEntries() const {
-    return ModelFolders +
-           QStringList{QFileInfo(ReportFileName()).fileName(), ExportIncompleteMarker, PreviousExportFolder};
+    return ModelFolders + QStringList{QFileInfo(ReportFileName()).fileName(), ExportIncompleteMarker} +
+           PreviousExportFolders(Path);
+}
+
+QString TProject::RootDirectory() const {
+    return QFileInfo(QDir::cleanPath(Path)).path();
 }
 
 // Each level is made on its own: a missing parent makes its children fail too, each with its message.
@@ -189,19 +194,26 @@ bool TProject::MarkProjectDirectory() const {
 bool TProject::DeleteProjectDirectory() const {
     CheckProjectDirectoryDeletable();
     if (!QFileInfo(Path).isDir()) return false;
-    for (const QString& entry : ExportEntries()) {
+    const TProjectsRootLock lock(RootDirectory());
+    CheckProjectDirectoryDeletable(); // as it is now that no other Kelvo works on it
+    const QStringList kelvo = ExportEntries() << ProjectMarkerName;
+    QStringList own;
+    for (const QString& entry : Entries(Path))
+        if (!kelvo.contains(entry)) own << entry;
+    QStringList left;
+    for (const QString& entry : kelvo) {
         const QString target = Path + u'/' + entry;
-        if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink())
-            DeleteDirectoryTree(target);
-        else
-            QFile::remove(target);
+        const QFileInfo info(target);
+        if (info.isDir() && !info.isSymLink())
+            left << RemoveTreeNoFollow(target);
+        else if ((info.exists() || info.isSymLink()) && !QFile::remove(target))
+            left << target;
     }
-    QFile::remove(Path + u'/' + ProjectMarkerName);
-    if (const QStringList own = Entries(Path); !own.isEmpty())
-        ShowInformation(u"Your own files in %1 are kept: %2"_s.arg(Path, own.join(u", "_s)));
-    else
-        QDir().rmdir(Path);
-    return true;
+    if (left.isEmpty() && own.isEmpty() && !QDir().rmdir(Path)) left << Path;
+    if (!left.isEmpty())
+        ShowWarning(u"Kelvo's files that could not be deleted: %1"_s.arg(left.join(u", "_s)));
+    if (!own.isEmpty()) ShowInformation(u"Your own files in %1 are kept: %2"_s.arg(Path, own.join(u", "_s)));
+    return left.isEmpty();
 }
 
 void TProject::CheckProjectDirectoryDeletable() const {

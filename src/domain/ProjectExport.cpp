@@ -5,6 +5,7 @@
 #include "export/DataModuleMacroADO.h"
 #include "export/MacroConnection.h"
 #include "foundation/Installation.h"
+#include "foundation/SafeFolders.h"
 #include "foundation/UserInterface.h"
 #include "store/DataModuleKelvoADO.h"
 #include "store/Transaction.h"
@@ -29,10 +30,22 @@ QString MissingModelData(TModelKind kind) {
 
 } // namespace
 
+bool OfferPreviousExport(const TProject& project) {
+    if (!IsExportIncomplete(project.Path) || PreviousExportFolders(project.Path).isEmpty()) return false;
+    if (!AskConfirmation(u"The last export of %1 did not finish. Put the files of the export before it back?"_s.arg(
+            project.Path)))
+        return false;
+    project.RestorePreviousExport();
+    return true;
+}
+
 bool ExportProject(TProject& project, const TProjectExportOptions& options) {
     const QString directory = project.GetPath();
+    std::optional<TProjectsRootLock> lock;
     try {
+        lock.emplace(project.RootDirectory());
         project.CheckProjectDirectoryDeletable();
+        OfferPreviousExport(project);
     } catch (...) {
         ShowCurrentException(); // refused before anything was touched
         return false;
@@ -104,5 +117,7 @@ bool ExportProject(TProject& project, const TProjectExportOptions& options) {
         return false;
     }
     ShowMessage(u"Saved all files at subdirectory "_s + directory);
+    if (QStringList foreign; PreviousExportFolders(directory, &foreign), !foreign.isEmpty())
+        ShowInformation(u"Not made by Kelvo and left as it is: %1"_s.arg(foreign.join(u", "_s)));
     return true;
 }

@@ -10,7 +10,13 @@ struct TProjectExportOptions {
     bool MACRO = true;
 };
 
-// The project browser's export without its dialog: asks before overwriting an earlier export, rebuilds
+// When the project's last export did not finish (killed) and the files of the one before it were kept,
+// asks whether to put them back and does so on Yes; answers whether it did. Raises when they cannot be.
+bool OfferPreviousExport(const TProject& project);
+
+// The project browser's export without its dialog, holding the lock of the projects root: first offers to
+// put back the export before one that did not finish (OfferPreviousExport), asks before overwriting an
+// earlier export, rebuilds
 // the project directory, writes the chosen model input and the report, and ends with "Saved all files
 // at subdirectory ...". Answers false when the user declined or a step failed (its error was shown).
 bool ExportProject(TProject& project, const TProjectExportOptions& options);

@@ -180,8 +180,8 @@ void RenameNoReplace(const QString& from, const QString& to) {
 }
 
 TProjectsRootLock::TProjectsRootLock(const QString& root, int waitSeconds) {
-    if (!QFileInfo(root).isDir() && !QDir().mkpath(root))
-        throw EKelvoError(u"Cannot create the folder %1"_s.arg(root));
+    // A missing root holds no folder to guard; the job that makes it names its own failure.
+    if (!QFileInfo(root).isDir()) return;
     m_key = QFileInfo(root).canonicalFilePath();
     const std::lock_guard guard(heldLocksMutex);
     if (const auto held = HeldLocks().find(m_key); held != HeldLocks().end()) {
@@ -214,6 +214,7 @@ TProjectsRootLock::TProjectsRootLock(const QString& root, int waitSeconds) {
 }
 
 TProjectsRootLock::~TProjectsRootLock() {
+    if (m_key.isEmpty()) return;
     const std::lock_guard guard(heldLocksMutex);
     const auto held = HeldLocks().find(m_key);
     if (--held->count > 0) return;

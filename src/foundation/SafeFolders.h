@@ -26,7 +26,8 @@ void RenameNoReplace(const QString& from, const QString& to);
 // folders at once. The lock file ProjectsRootLockName in the root is never deleted. Taking the lock
 // waits for another process up to waitSeconds (with a progress note) and then raises "Another Kelvo is
 // working on the projects in ROOT; ..."; a lock file that is a symbolic link or not a file is refused.
-// A process may take the same root's lock again while it holds it (the locks nest).
+// A process may take the same root's lock again while it holds it (the locks nest). A missing root is
+// not locked.
 extern const QString ProjectsRootLockName;
 
 class TProjectsRootLock {

@@ -1,4 +1,5 @@
 #include "ExportTestBase.h"
+#include "domain/ProjectDirectoryRebuild.h"
 #include "domain/ProjectExport.h"
 #include "export/PRZMSubstanceFile.h"
 #include "foundation/ConcreteCollections.h"
@@ -185,7 +186,7 @@ TEST_F(FullDiskTest, AFailedExportPutsThePreviousDirectoryBackAndShowsNoSuccess)
             << outcome.messages[1].toStdString();
         EXPECT_EQ(c.after, outcome.messages.mid(2));
         EXPECT_EQ(before, Files(project->Path));
-        EXPECT_FALSE(QFileInfo::exists(project->Path + u"/.kelvo-previous"_s));
+        EXPECT_EQ(PreviousExportFolders(project->Path), QStringList());
     }
 }
 

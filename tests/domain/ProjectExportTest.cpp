@@ -169,7 +169,7 @@ TEST_F(ProjectExportTest, AReExportKeepsTheUsersOwnFiles) {
     EXPECT_TRUE(Exists(u"notes.txt"_s));
     EXPECT_FALSE(Exists(u"TOXSWA/output.txt"_s));
     EXPECT_TRUE(Exists(u"PRZM/MZ/przm.pzm"_s));
-    EXPECT_FALSE(Exists(u".kelvo-previous"_s));
+    EXPECT_EQ(PreviousExportFolders(project->Path), QStringList());
     EXPECT_FALSE(Exists(u"EXPORT_INCOMPLETE.txt"_s));
     QFile marker(project->Path + u'/' + ProjectMarkerName);
     ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
@@ -219,8 +219,11 @@ TEST_F(ProjectExportTest, AModelWithItsDataMissingKeepsItsEarlierFiles) {
 TEST_F(ProjectExportTest, TheUnfinishedMarkComesFirst) {
     {
         TProjectDirectoryRebuild rebuild(*project);
+        const QStringList previous = PreviousExportFolders(project->Path);
+        ASSERT_EQ(previous.size(), 1);
+        EXPECT_TRUE(previous[0].startsWith(PreviousExportFolder));
         EXPECT_EQ(QDir(project->Path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  (QStringList{u".kelvo-previous"_s, ProjectMarkerName, ExportIncompleteMarker}));
+                  (QStringList{previous[0], ProjectMarkerName, ExportIncompleteMarker}));
     }
     EXPECT_FALSE(QFileInfo::exists(project->Path));
 
@@ -231,7 +234,8 @@ TEST_F(ProjectExportTest, TheUnfinishedMarkComesFirst) {
         TProjectDirectoryRebuild rebuild(*project);
         EXPECT_TRUE(Exists(ExportIncompleteMarker));
         EXPECT_FALSE(Exists(u"TOXSWA"_s));
-        EXPECT_TRUE(Exists(u".kelvo-previous/TOXSWA"_s));
+        ASSERT_EQ(PreviousExportFolders(project->Path).size(), 1);
+        EXPECT_TRUE(Exists(PreviousExportFolders(project->Path)[0] + u"/TOXSWA"_s));
         project->CreateDirectories();
     }
     EXPECT_EQ(Tree(), exported);
