@@ -386,6 +386,23 @@ TEST_F(DriftTest, SaveScreenAsksBeforeReplacingTheBitmapItAddsTheSuffixTo) {
     EXPECT_EQ(QImage(file, "BMP").size(), drift->size());
 }
 
+// A link is never written through, whatever it names; the file it names stays as it was.
+TEST_F(DriftTest, SaveScreenRefusesALink) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"target.bmp"_s);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("earlier picture");
+    file.close();
+    const QString link = dir.filePath(u"drift.bmp"_s);
+    ASSERT_TRUE(QFile::link(target, link));
+    ui.AnswerPath(link);
+    QTest::mouseClick(Control<QPushButton>(u"btnSave"_s), Qt::LeftButton);
+    EXPECT_EQ(ui.TakeTexts(), (QStringList{u"Save Screen"_s, u"Cannot write %1: it is a symbolic link"_s.arg(link)}));
+    EXPECT_EQ(QFileInfo(target).size(), qint64(15));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
 TEST_F(DriftTest, PrintsPortraitAndPlacesItselfOverTheLauncher) {
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);

@@ -468,4 +468,47 @@ TEST_F(MainTest, ArchiveOpenArchiveAndRestoreThroughTheButtons) {
     EXPECT_TRUE(QFileInfo::exists(root + u"/Beta/.kelvo-project"_s));
 }
 
+// Archive... onto an existing file asks "Replace FILE?": No leaves the file as it was, Yes replaces it; a
+// path inside the working installation is refused with the reason.
+TEST_F(MainTest, ArchiveAsksBeforeReplacingAFileAndRefusesKelvosOwnDirectories) {
+    const QString archive = projectsDir.filePath(u"Beta.kelvo.zip"_s);
+    const QString question = u"Replace %1?"_s.arg(archive);
+    using K = TScriptedUserInterface::TKind;
+    const struct {
+        bool yes;
+        QVector<TScriptedUserInterface::TEntry> entries;
+        bool replaced;
+    } cases[] = {
+        {false, {{K::FileQuestion, u"Archive project Beta"_s}, {K::DestructiveQuestion, question}}, false},
+        {true,
+         {{K::FileQuestion, u"Archive project Beta"_s},
+          {K::DestructiveQuestion, question},
+          {K::Information, u"Archived project Beta in "_s + archive}},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yes ? "Yes" : "No");
+        QFile old(archive);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's own file");
+        old.close();
+        ui.AnswerPath(archive);
+        ui.Answer(c.yes, question);
+        Click(u"btnArchive"_s);
+        EXPECT_EQ(ui.Take(), c.entries);
+        QFile after(archive);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll().startsWith("PK"), c.replaced);
+    }
+
+    const QString inside = InstallDir() + u"Beta.kelvo.zip"_s;
+    ui.AnswerPath(inside);
+    Click(u"btnArchive"_s);
+    EXPECT_EQ(ui.Take(), (QVector<TScriptedUserInterface::TEntry>{
+                             {K::FileQuestion, u"Archive project Beta"_s},
+                             {K::Error, u"Cannot write %1: it lies inside the working installation %2"_s.arg(
+                                            inside, QDir(InstallDir()).canonicalPath())}}));
+    EXPECT_FALSE(QFileInfo::exists(inside));
+}
+
 } // namespace
