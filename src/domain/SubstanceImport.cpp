@@ -2,6 +2,7 @@
 
 #include "domain/SubstanceEditing.h"
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 #include "store/ControlsDisabled.h"
 #include "store/DataModuleKelvoADO.h"
 #include "store/Locate.h"
@@ -11,7 +12,6 @@
 #include <QBitArray>
 #include <QLocale>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -43,22 +43,6 @@ QString Shown(const QVariant& value) {
     if (value.isNull()) return {};
     if (value.typeId() == QMetaType::Double) return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     return value.toString();
-}
-
-// A number as spreadsheets and the export write it ("-1.5e-05"), read without a locale; false for any
-// other text, which the C locale then reads as it may.
-bool ReadPlainNumber(QStringView text, double& number) {
-    constexpr qsizetype Longest = 40;
-    if (text.isEmpty() || text.size() > Longest) return false;
-    char latin[Longest];
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c > 0x7f) return false;
-        latin[i] = static_cast<char>(c);
-    }
-    const char* end = latin + text.size();
-    const auto [stop, error] = std::from_chars(latin, end, number);
-    return error == std::errc() && stop == end;
 }
 
 bool Agree(double a, double b) {
@@ -217,10 +201,9 @@ QVariant TImport::Typed(const TSubstanceRecord& record, const TSubstanceValue& v
             pointed = text.toString().replace(record.decimal, u'.');
             plain = pointed;
         }
-        bool ok = ReadPlainNumber(plain, number);
-        if (!ok) number = QLocale::c().toDouble(plain, &ok);
-        if (!ok || !std::isfinite(number))
-            Fail(record, value.field, raw, u"not a number (read as %1)"_s.arg(m_file.detected));
+        const std::optional<double> read = ReadFileNumber(plain);
+        if (!read) Fail(record, value.field, raw, u"not a number (read as %1)"_s.arg(m_file.detected));
+        number = *read;
     } else {
         bool ok = false;
         number = raw.toDouble(&ok);

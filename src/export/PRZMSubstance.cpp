@@ -1,6 +1,7 @@
 #include "export/PRZMSubstance.h"
 
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 #include "foundation/UserInterface.h"
 #include "foundation/Utils.h"
 
@@ -132,10 +133,9 @@ QString Formatted(double value, TEncoding encoding) {
 }
 
 double ReadReal(const QString& fieldName, const QString& field) {
-    bool ok = false;
-    const double value = TrimmedText(field).toDouble(&ok);
-    if (!ok || !std::isfinite(value)) NotANumber(fieldName, field);
-    return value;
+    const std::optional<double> value = ReadFileNumber(TrimmedText(field));
+    if (!value) NotANumber(fieldName, field);
+    return *value;
 }
 
 qint32 ReadInteger(const QString& fieldName, const QString& field) {

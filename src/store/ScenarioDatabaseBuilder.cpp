@@ -1,6 +1,7 @@
 #include "store/ScenarioDatabaseBuilder.h"
 
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 #include "store/Connection.h"
 #include "store/CsvReader.h"
 
@@ -70,7 +71,9 @@ QVariant CsvCellValue(const QString& cell, const QString& declaredType) {
     } else if (type.contains(u"INT"_s)) {
         value = cell.trimmed().toLongLong(&ok);
     } else if (type.contains(u"REAL"_s)) {
-        value = cell.trimmed().toDouble(&ok);
+        const std::optional<double> number = ReadFileNumber(cell);
+        ok = number.has_value();
+        value = number.value_or(0);
     } else {
         value = cell;
     }

@@ -1,6 +1,7 @@
 #include "ui/app/EuropeMap.h"
 
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 #include "store/CsvReader.h"
 
 #include <QFile>
@@ -82,11 +83,10 @@ QVector<TCountryRing> ReadEuropeOutlines(const QString& fileName) {
         TCountryRing ring{line.left(separator), {}};
         ring.lonLat.reserve(numbers.size() / 2);
         for (qsizetype i = 0; i < numbers.size(); i += 2) {
-            bool lonOk = false, latOk = false;
-            const double lon = numbers[i].toDouble(&lonOk), lat = numbers[i + 1].toDouble(&latOk);
-            if (!lonOk || !latOk)
+            const std::optional<double> lon = ReadFileNumber(numbers[i]), lat = ReadFileNumber(numbers[i + 1]);
+            if (!lon || !lat)
                 throw EKelvoError(u"Damaged map outline in %1, line %2"_s.arg(fileName).arg(lineNumber));
-            ring.lonLat << QPointF(lon, lat);
+            ring.lonLat << QPointF(*lon, *lat);
         }
         rings << ring;
     }
@@ -97,12 +97,9 @@ QVector<TScenarioSite> ReadScenarioSites(const QString& fileName) {
     const TCsvTable table = ReadCsvFile(fileName);
     QVector<TScenarioSite> sites;
     for (const QStringList& row : table.rows) {
-        bool latOk = false, lonOk = false;
-        TScenarioSite site{row.value(0), row.value(1), row.value(2).toDouble(&latOk),
-                           row.value(3).toDouble(&lonOk)};
-        if (!latOk || !lonOk)
-            throw EKelvoError(u"Damaged position of %1 in %2"_s.arg(site.locationCode, fileName));
-        sites << site;
+        const std::optional<double> lat = ReadFileNumber(row.value(2)), lon = ReadFileNumber(row.value(3));
+        if (!lat || !lon) throw EKelvoError(u"Damaged position of %1 in %2"_s.arg(row.value(0), fileName));
+        sites << TScenarioSite{row.value(0), row.value(1), *lat, *lon};
     }
     return sites;
 }
