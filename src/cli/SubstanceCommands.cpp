@@ -8,6 +8,7 @@
 #include "cli/MetaboliteCommand.h"
 #include "cli/SubstanceFileCommand.h"
 #include "domain/NewSubstance.h"
+#include "domain/SubstanceCopy.h"
 #include "domain/SubstanceEditing.h"
 #include "foundation/Errors.h"
 #include "foundation/UserInterface.h"
@@ -249,10 +250,7 @@ int CopySubstance(QStringList arguments) {
         // The new substance and its copied values are one commit.
         const TTransaction transaction(dm.dbKelvoADO);
         if (!CreateNewSubstance(dm, code, name)) Abort();
-        dm.AskBeforeSave = false;
-        dm.tblSubstances.cancel();
-        dm.CopySubstanceValues(code, source);
-        dm.AskBeforeSave = true;
+        CopySubstanceInto(dm, code, source);
     }
     dm.UndoSubstance();
     dm.CloseSubstanceTables();

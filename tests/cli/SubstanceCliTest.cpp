@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -176,6 +178,27 @@ TEST_F(SubstanceCliTest, CopyCarriesPatternsAndDeletionFollowsItsChecks) {
     EXPECT_TRUE(Listed(u"cEXAMPLE_P"_s).isEmpty());
     EXPECT_EQ((QStringList{u"Substance: cEXAMPLE_P not found"_s}),
               Refused({u"defaults"_s, u"list"_s, u"cEXAMPLE_P"_s}));
+}
+
+// The copy completes each detailed sorption pair, as the substance editor's Copy does (the same core job):
+// a Kom stored without its Koc gets the Koc, a Koc without its Kom the Kom.
+TEST_F(SubstanceCliTest, CopyCompletesTheDetailedSorptionPairs) {
+    Ok({u"substance"_s, u"copy"_s, u"EXAMPLE_M1"_s, u"SRC"_s, u"Source"_s});
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"edit"_s);
+        db.setDatabaseName(DatabaseFile());
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(u"UPDATE Substances SET KomSus = 20, KocSus = NULL, KomSed = NULL, "
+                                       u"KocSed = 17.24 WHERE SubstanceCode = 'SRC'"_s));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"edit"_s);
+    Ok({u"substance"_s, u"copy"_s, u"SRC"_s, u"CPY"_s, u"Copy"_s});
+    const QJsonObject copy = Substance(u"CPY"_s)[u"Substances"_s].toObject();
+    EXPECT_NEAR(copy[u"KocSus"_s].toDouble(), 34.48, 1e-9);
+    EXPECT_NEAR(copy[u"KomSed"_s].toDouble(), 10, 1e-9);
+    const QJsonObject source = Substance(u"SRC"_s)[u"Substances"_s].toObject();
+    EXPECT_TRUE(source[u"KocSus"_s].isNull()) << "the source stays as it was";
 }
 
 // Setting one of a pair of coupled values sets the other as the editor does.

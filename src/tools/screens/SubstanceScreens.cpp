@@ -5,6 +5,7 @@
 
 #include "domain/MetaboliteScheme.h"
 #include "domain/NewSubstance.h"
+#include "domain/SubstanceCopy.h"
 #include "store/DataModuleKelvoADO.h"
 #include "store/Locate.h"
 #include "ui/substances/Metabolites2.h"
@@ -27,11 +28,7 @@ void MakeUnlockedSubstances(TdmKelvoADO& dm) {
          {std::pair{u"MY_PARENT"_s, u"EXAMPLE_P"_s}, {u"MY_METAB"_s, u"EXAMPLE_M1"_s}}) {
         LocateByTextKeys(dm.tblSubstances, {source}, 1);
         CreateNewSubstance(dm, code, code == u"MY_PARENT"_s ? u"My parent"_s : u"My metabolite"_s);
-        dm.AskBeforeSave = false;
-        dm.tblSubstances.cancel();
-        dm.CopySubstanceValues(code, source);
-        dm.AskBeforeSave = true;
-        dm.UndoSubstance();
+        CopySubstanceInto(dm, code, source);
     }
     TMetaboliteScheme scheme = ReadMetaboliteScheme(dm, u"MY_PARENT"_s, 2);
     scheme.metabolite1 = u"MY_METAB"_s;

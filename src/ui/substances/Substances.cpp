@@ -1,5 +1,6 @@
 #include "ui/substances/Substances.h"
 
+#include "domain/SubstanceCopy.h"
 #include "foundation/Errors.h"
 #include "store/ControlsDisabled.h"
 #include "store/DataModuleKelvoADO.h"
@@ -623,13 +624,7 @@ void TfrmSubstances::CopyClicked() {
     TTransaction transaction(m_dm.dbKelvoADO);
     if (dialog.exec() == Accepted) {
         const QString code = dialog.Code();
-        m_dm.AskBeforeSave = false;
-        Guarded([this] { m_dm.tblSubstances.cancel(); });
-        const bool copied = Guarded([&] { m_dm.CopySubstanceValues(code, source); });
-        m_dm.AskBeforeSave = true;
-        if (copied) {
-            Guarded([this] { CompleteDetailedPairs(m_dm); });
-        } else {
+        if (!Guarded([&] { CopySubstanceInto(m_dm, code, source); })) {
             Guarded([&] {
                 transaction.Rollback();
                 m_dm.CloseSubstanceTables();

@@ -348,12 +348,12 @@ TEST_F(SubstanceEditorTest, CopyProposesACodeAndANameThatFit) {
         EXPECT_EQ(Stored(u"Substances"_s, c.code, u"Locked"_s).toInt(), 0);
         EXPECT_EQ(Count(u"Substance_Macro"_s, c.code), 1);
         EXPECT_EQ(Count(u"Substance_PRZM"_s, c.code), 1);
-        // The copy's detailed pairs are completed: its suspended solids Koc follows the Kom.
+        // The copy's detailed pairs are completed and stored with it: its suspended solids Koc follows
+        // the Kom, and closing has nothing to save.
         EXPECT_NEAR(dm->tblSubstances.fieldByName(u"KocSus"_s).asFloat(), 34.48, 1e-9);
-        ui.Answer(true, u"Save changes?"_s);
-        Click(*editor, u"btnClose"_s);
-        ui.TakeTexts();
         EXPECT_NEAR(StoredNumber(u"Substances"_s, c.code, u"KocSus"_s), 34.48, 1e-9);
+        Click(*editor, u"btnClose"_s);
+        EXPECT_EQ(ui.TakeTexts(), QStringList());
         editor = std::make_unique<TfrmSubstances>(*dm);
         Show(*editor);
     }
