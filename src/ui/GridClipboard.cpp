@@ -1,6 +1,7 @@
 #include "ui/GridClipboard.h"
 #include "foundation/Errors.h"
 #include "foundation/UserInterface.h"
+#include "store/Connection.h"
 #include "store/Field.h"
 #include "store/RecordSet.h"
 #include "ui/Guard.h"
@@ -13,7 +14,6 @@
 #include <QTableView>
 #include <algorithm>
 #include <set>
-#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -175,12 +175,15 @@ bool PasteCells(QTableView& grid, const QString& block) {
          ++shown)
         if (const int column = header->logicalIndex(shown); !grid.isColumnHidden(column)) columns << column;
 
-    // The previous values of the rows written, to put back on a refusal.
-    struct TWritten {
-        int row;
-        QVector<QVariant> values;
-    };
-    std::vector<TWritten> written;
+    // The block is one part of the editor's transaction (or a transaction of its own), behind a
+    // savepoint: a refusal takes back every row written and whatever their rules changed elsewhere.
+    TConnection& db = *records.connection();
+    const bool ownTransaction = !db.InTransaction();
+    if (!Guarded([&] {
+            if (ownTransaction) db.BeginTrans();
+            db.Execute(u"SAVEPOINT grid_paste"_s);
+        }))
+        return false;
     TRefusal refusal;
     bool silent = false;
     for (int i = 0; i < cells.size(); ++i) {
@@ -191,9 +194,6 @@ bool PasteCells(QTableView& grid, const QString& block) {
         }
         try {
             records.setRecNo(refusal.row + 1);
-            TWritten previous{refusal.row, {}};
-            for (const int column : columns)
-                previous.values << model->field(column).value();
             for (int j = 0; j < cells[i].size(); ++j) {
                 if (j >= columns.size()) throw EKelvoError(u"The block reaches past the last column."_s);
                 refusal.column = columns[j];
@@ -203,7 +203,6 @@ bool PasteCells(QTableView& grid, const QString& block) {
             }
             // The row's own rules run as it is posted.
             records.checkBrowseMode();
-            written.push_back(std::move(previous));
             refusal.row = -1;
         } catch (const EAbort&) {
             silent = true;
@@ -213,18 +212,20 @@ bool PasteCells(QTableView& grid, const QString& block) {
             break;
         }
     }
-    if (refusal.row < 0) return true;
+    if (refusal.row < 0)
+        return Guarded([&] {
+            db.Execute(u"RELEASE grid_paste"_s);
+            if (ownTransaction) db.CommitTrans();
+        });
 
-    // Nothing of the block stays: the refused row is cancelled, the rows written get their values back.
+    // Nothing of the block stays: the refused row is cancelled, the database goes back to the savepoint
+    // and the record set reads it again.
     Guarded([&] {
         if (records.state() != TRecordSet::TState::Browse) records.cancel();
-        for (auto it = written.rbegin(); it != written.rend(); ++it) {
-            records.setRecNo(it->row + 1);
-            records.ensureEditing();
-            for (qsizetype k = 0; k < it->values.size(); ++k)
-                if (model->columnEditable(columns[k])) model->field(columns[k]).setValue(it->values[k]);
-            records.post();
-        }
+        db.Execute(u"ROLLBACK TO grid_paste"_s);
+        db.Execute(u"RELEASE grid_paste"_s);
+        if (ownTransaction) db.CommitTrans();
+        records.refresh();
         records.setRecNo(start.row() + 1);
     });
     if (!silent) ShowError(RefusalText(*model, refusal));

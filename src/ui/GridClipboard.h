@@ -17,9 +17,9 @@ void CopySelectedCells(const QAbstractItemView& grid);
 // Lets Ctrl+V paste a block into the grid, whose model is a record set model.
 void AllowPaste(QTableView& grid);
 // Writes the block into the grid from its current cell, to the right and down in the order the cells show:
-// each value through its field's setter as typed, each row posted. All or nothing: on the first refused
-// cell the rows already written are put back and one message names the cell. Answers whether all was
-// written.
+// each value through its field's setter as typed, each row posted. All or nothing: the block is written
+// behind a savepoint, and on the first refused cell the database goes back to it (the rows written and
+// whatever their rules changed) and one message names the cell. Answers whether all was written.
 bool PasteCells(QTableView& grid, const QString& block);
 // Makes Ctrl+C copy the selected cells of every grid of the application, and Ctrl+V paste into the grids
 // that take pastes.

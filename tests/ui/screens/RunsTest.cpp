@@ -1,5 +1,6 @@
 #include "ScreensTest.h"
 
+#include "foundation/Utils.h"
 #include "store/Locate.h"
 #include "ui/GridClipboard.h"
 #include "ui/models/RecordSetModel.h"
@@ -428,6 +429,41 @@ TEST_F(RunsTest, CtrlVPastesABlockAllOrNothing) {
         runs.reset();
     }
     EXPECT_EQ(Snapshot(), before);
+}
+
+// A refused paste takes back what the rules of its earlier rows changed elsewhere: lowering "# Appls."
+// removes applications of the run and of its siblings, and putting the number back would make them anew as
+// copies of the first one.
+TEST_F(RunsTest, ARefusedPasteLeavesEveryApplicationOfEverySiblingAsItWas) {
+    InstallGridClipboard();
+    const QString parent = RunAt(u"D4"_s, u"_pa"_s);
+    const QString siblings = RunNumberPart(parent) + u"%"_s;
+    // Three applications on the run and its siblings, each differing from the first one.
+    db().Execute(u"UPDATE Runs SET NumberOfApps = 3 WHERE RunID LIKE ?"_s, {siblings});
+    db().Execute(u"DELETE FROM Applications WHERE RunID LIKE ? AND ApplicationNr > 1"_s, {siblings});
+    db().Execute(u"INSERT INTO Applications (ApplicationNr, RunID, Rate, CAM, Depi, Perc) SELECT k, RunID, "
+                 u"Rate + k, CAM, Depi, Perc FROM Applications, (SELECT 2 AS k UNION SELECT 3) WHERE RunID LIKE ?"_s,
+                 {siblings});
+    ASSERT_EQ(Value(u"SELECT count(*) FROM Applications WHERE RunID = ?"_s, {parent}).toInt(), 3);
+    ASSERT_GT(Value(u"SELECT count(DISTINCT RunID) FROM Applications WHERE RunID LIKE ?"_s, {siblings}).toInt(), 1);
+    const QStringList threeApplications = Snapshot();
+
+    Open();
+    const int row = RowOf(parent);
+    ClickCell(Runs(), row, TfrmRuns::ColNumber);
+    // The second row is a metabolite's, whose cells cannot be edited.
+    QGuiApplication::clipboard()->setText(u"1\n1"_s);
+    QTest::keyClick(Runs(), Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(10);
+    const QStringList texts = ui.TakeTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts[0].endsWith(u"This column cannot be edited."_s)) << texts[0].toStdString();
+    EXPECT_EQ(Snapshot(), threeApplications);
+    EXPECT_EQ(dm->tblRuns.fieldByName(u"NumberOfApps"_s).asInteger(), 3) << "the grid shows the stored runs";
+    Click(u"btnCancel"_s);
+    ui.Take();
+    runs.reset();
+    EXPECT_EQ(Snapshot(), threeApplications);
 }
 
 TEST_F(RunsTest, CopyTellsWhichRunsHadTooSmallAWindow) {
