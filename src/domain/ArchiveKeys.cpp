@@ -65,10 +65,7 @@ QHash<QString, QString> RunKeys(TConnection& db, const QStringList& runIds) {
     for (const QString& id : runIds) {
         const int number = RunNumberOf(id);
         if (!numbers.contains(number)) numbers.insert(number, ++next);
-        qsizetype digits = 0;
-        while (digits < id.size() && id.at(digits).isDigit())
-            ++digits;
-        map.insert(id, QString::number(numbers.value(number)).rightJustified(5, u'0') + id.mid(digits));
+        map.insert(id, WithRunNumber(id, numbers.value(number)));
     }
     return map;
 }

@@ -191,7 +191,7 @@ int TRun::RunNumber() const {
 }
 
 bool TRun::IsMetabolite() const {
-    return RunID.right(2).toLower() != u"pa"_s;
+    return IsMetaboliteRunId(RunID);
 }
 
 QString TRun::SelectedText() const {

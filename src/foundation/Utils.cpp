@@ -114,6 +114,14 @@ int RunNumberOf(const QString& runId) {
     return IsDigits(digits) && ok ? number : -1;
 }
 
+bool IsMetaboliteRunId(const QString& runId) {
+    return !runId.endsWith(u"pa"_s, Qt::CaseInsensitive);
+}
+
+QString WithRunNumber(const QString& runId, int number) {
+    return RunNumberText(number, {}) + runId.mid(RunNumberPart(runId).size());
+}
+
 QString RunNumberText(int number, const QString& code) {
     QString text = QString::number(number).rightJustified(5, u'0');
     if (!code.isEmpty()) {

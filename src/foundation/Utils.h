@@ -26,6 +26,12 @@ QString PadRight(const QString& text, int n);
 QString RunNumberPart(const QString& runId);
 // The value of the run number part; -1 when it is not a decimal integer.
 int RunNumberOf(const QString& runId);
+// Whether the run is a metabolite's: its RunID does not end in "pa" (the parent's runs end in "pa", a
+// metabolite's in "m1" or "m2").
+bool IsMetaboliteRunId(const QString& runId);
+// The run ID with another run number: the number with leading zeros to at least five digits in place of
+// its run number part, the rest as it was.
+QString WithRunNumber(const QString& runId, int number);
 // The number with leading zeros to at least five digits, followed by the lower-case seventh character
 // of the water body type code when one is given; "xxxxx" when the code is too short.
 QString RunNumberText(int number, const QString& code);

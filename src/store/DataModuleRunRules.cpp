@@ -156,7 +156,7 @@ void TdmKelvoADO::tblRunsNumberOfAppsChange(TField& field) {
     }
     if (field.asInteger() > 8) {
         rs.cancel();
-        throw EKelvoError(u"Maximum umber of Application is 8"_s);
+        throw EKelvoError(u"Maximum number of applications is 8"_s);
     }
     try {
         CheckApplicationWindow(rs, false);
@@ -274,7 +274,7 @@ void TdmKelvoADO::tblRunsMinIntervalAppsValidate(TField& field) {
 void TdmKelvoADO::CheckMitigation(const QString& runId, const QString& cropCode, const QString& waterBodyCode,
                                   const QString& appMethod, const TMitigation& mitigation) {
     if (mitigation.IsStep3()) return;
-    if (!runId.toLower().endsWith(u"pa"_s))
+    if (IsMetaboliteRunId(runId))
         throw EKelvoError(u"A metabolite run gets no spray drift: it takes no buffer or drift reduction"_s);
     CheckDriftReduction(mitigation.Reduction);
     if (!mitigation.Buffer) return;
@@ -306,7 +306,7 @@ QStringList TdmKelvoADO::MitigateRuns(int projectId, const TMitigation& mitigati
         if (named) found << runId;
         if ((!runIds.isEmpty() && !named) || (!waterBodyCode.isEmpty() && run[2].toString() != waterBodyCode))
             continue;
-        const bool drift = runId.toLower().endsWith(u"pa"_s);
+        const bool drift = !IsMetaboliteRunId(runId);
         if (!drift && !named) continue;
         try {
             CheckMitigation(runId, run[1].toString(), run[2].toString(), run[3].toString(), mitigation);
@@ -372,7 +372,7 @@ QStringList TdmKelvoADO::CopyPatternToCropRuns(QStringList* unmitigated) {
     const int interval = tblRuns.fieldByName(u"MinIntervalApps"_s).asInteger();
     const QVariant method = tblRuns.fieldByName(u"AppMethod"_s).value();
     // The mitigation goes from a drift run to the other drift runs, where it fits their FOCUS distance.
-    const bool fromDriftRun = runId.toLower().endsWith(u"pa"_s);
+    const bool fromDriftRun = !IsMetaboliteRunId(runId);
     const QVariant buffer = tblRuns.fieldByName(u"BufferDistance"_s).value();
     const QVariant reduction = tblRuns.fieldByName(u"DriftReduction"_s).value();
     auto runs = RelatedRuns(dbKelvoADO, tblRuns.fieldByName(u"ProjectID"_s).value(),
@@ -389,7 +389,7 @@ QStringList TdmKelvoADO::CopyPatternToCropRuns(QStringList* unmitigated) {
         }
         runs->edit();
         runs->fieldByName(u"AppMethod"_s).setValue(method);
-        if (fromDriftRun && otherId.toLower().endsWith(u"pa"_s)) {
+        if (fromDriftRun && !IsMetaboliteRunId(otherId)) {
             TField& otherBuffer = runs->fieldByName(u"BufferDistance"_s);
             TField& otherReduction = runs->fieldByName(u"DriftReduction"_s);
             const QVariant ownBuffer = otherBuffer.value();

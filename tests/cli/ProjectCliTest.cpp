@@ -291,7 +291,7 @@ TEST_F(ProjectCliTest, RunEditsGoThroughTheRules) {
         {{u"00007s_pa"_s, u"--apps"_s, u"2"_s, u"--interval"_s, u"5"_s, u"--last"_s, u"200"_s},
          u"Application window too small for run 00005p_pa. It must be > 30 d + ((no_of_appl -1) * min. interval)."_s},
         {{u"00002p_pa"_s, u"--first"_s, u"12-xyz"_s}, u"Invalid date. Use format dd-mmm (e.g. 12-sep)"_s},
-        {{u"00002p_pa"_s, u"--apps"_s, u"9"_s}, u"Maximum umber of Application is 8"_s},
+        {{u"00002p_pa"_s, u"--apps"_s, u"9"_s}, u"Maximum number of applications is 8"_s},
         {{u"00002p_m1"_s, u"--apps"_s, u"2"_s},
          u"Run 00002p_m1 is a metabolite run: its pattern follows its parent run"_s},
         {{u"00002p_pa"_s, u"--cams"_s, u"Foliar, linear"_s},

@@ -47,6 +47,27 @@ TEST(Texts, RunNumbers) {
         EXPECT_EQ(RunNumberText(c.number, c.code), c.text) << c.number << " " << c.code.toStdString();
 }
 
+// Which run is a metabolite's, and a run ID renumbered, also past five digits where the eighth character
+// no longer tells the parent's runs from the metabolites'.
+TEST(Texts, MetaboliteRunsAndRenumberedRunIds) {
+    const struct {
+        QString runId;
+        bool metabolite;
+        int number;
+        QString renumbered;
+    } cases[] = {
+        {u"00012d_pa"_s, false, 7, u"00007d_pa"_s},    {u"00012d_m1"_s, true, 7, u"00007d_m1"_s},
+        {u"00012p_m2"_s, true, 123456, u"123456p_m2"_s}, {u"123456s_pa"_s, false, 3, u"00003s_pa"_s},
+        {u"123456s_m1"_s, true, 1234567, u"1234567s_m1"_s}, {u"00012d_PA"_s, false, 12, u"00012d_PA"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runId.toStdString());
+        EXPECT_EQ(IsMetaboliteRunId(c.runId), c.metabolite);
+        EXPECT_EQ(WithRunNumber(c.runId, c.number), c.renumbered);
+        EXPECT_EQ(RunNumberOf(WithRunNumber(c.runId, c.number)), c.number);
+    }
+}
+
 TEST(Texts, ShortRunCode) {
     const struct {
         QString runId;

@@ -229,7 +229,7 @@ TEST_F(RunRulesTest, NumberOfApplicationsOutsideItsLimitsRevertsTheRow) {
         QString message;
     } cases[] = {{QVariant(), u"Number of Application must be > 0"_s},
                  {0, u"Number of Application must be > 0"_s},
-                 {9, u"Maximum umber of Application is 8"_s}};
+                 {9, u"Maximum number of applications is 8"_s}};
     Go(u"00001p_pa"_s);
     for (const Case& c : cases) {
         runs().edit();

@@ -2,6 +2,7 @@
 
 #include "foundation/Errors.h"
 #include "foundation/UserInterface.h"
+#include "foundation/Utils.h"
 #include "store/DataModuleKelvoADO.h"
 #include "ui/GridClipboard.h"
 #include "ui/Guard.h"
@@ -125,11 +126,9 @@ void TfrmRuns::CreateControls() {
         m_runs->setHeaderData(c, Qt::Horizontal, runTips[c], Qt::ToolTipRole);
         m_runs->setColumnReadOnly(c, c < ColMethod);
     }
-    // A metabolite run (an "m" as eighth character of its RunID) is shaded in full; it gets no drift, so
-    // its Step 4 mitigation cannot be edited.
+    // A metabolite run is shaded in full; it gets no drift, so its Step 4 mitigation cannot be edited.
     const auto metabolite = [this](int row) {
-        return m_dm.tblRuns.valueAt(row, m_dm.tblRuns.fieldByName(u"RunID"_s).index()).toString().mid(7, 1) ==
-               u"m"_s;
+        return IsMetaboliteRunId(m_dm.tblRuns.valueAt(row, m_dm.tblRuns.fieldByName(u"RunID"_s).index()).toString());
     };
     m_runs->setBackground([metabolite](int row, int column) {
         return column < ColMethod || metabolite(row) ? TRecordSetModel::InfoColour() : QColor(Qt::white);
@@ -320,7 +319,7 @@ const QStringList& TfrmRuns::CAMsForMethod(const QString& method) {
 }
 
 bool TfrmRuns::IsMetaboliteRun() const {
-    return !m_dm.tblRuns.fieldByName(u"RunID"_s).asString().toLower().endsWith(u"pa"_s);
+    return IsMetaboliteRunId(m_dm.tblRuns.fieldByName(u"RunID"_s).asString());
 }
 
 void TfrmRuns::CurrentRunChanged() {
