@@ -19,7 +19,7 @@ set(KELVO_MANUAL ${CMAKE_BINARY_DIR}/man/kelvo-cli.1)
 add_custom_command(OUTPUT ${KELVO_MANUAL}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${KELVO_HELP2MAN} --no-info --section=1
-          "--name=Kelvo's FOCUS Step 3 operations without windows" --output=${KELVO_MANUAL} $<TARGET_FILE:kelvo-cli>
+          "--name=Kelvo's FOCUS surface-water operations without windows" --output=${KELVO_MANUAL} $<TARGET_FILE:kelvo-cli>
   DEPENDS kelvo-cli
   COMMENT "Writing kelvo-cli's manual page"
   VERBATIM)

@@ -8,11 +8,8 @@
 #include "foundation/UserInterface.h"
 #include "store/DataModuleKelvoADO.h"
 #include "store/WorkingInstallation.h"
-#include "ui/GridClipboard.h"
+#include "ui/ApplicationFilters.h"
 #include "ui/Guard.h"
-#include "ui/ScreenFit.h"
-#include "ui/TabOrder.h"
-#include "ui/WindowMemory.h"
 #include "ui/app/Application.h"
 #include "ui/app/Help.h"
 #include "ui/app/HelpSystem.h"
@@ -59,11 +56,7 @@ int main(int argc, char** argv) {
 
     Guarded([] { MakeWorkingInstallation(); });
     if (terminated || !ToxswaAllowsStart()) return 0;
-    InstallHelpKey();
-    InstallScreenFit();
-    InstallWindowMemory();
-    InstallGridClipboard();
-    InstallTabOrder();
+    InstallApplicationFilters();
 
     TdmMacroADO macro;
     TdmKelvoADO dm;

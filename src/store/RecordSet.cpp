@@ -87,7 +87,7 @@ int CompareValues(const QVariant& a, const QVariant& b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-// Restores a pointer member when it goes out of scope.
+// Gives a member a value for a scope and puts its old value back when the scope ends.
 template <typename T> class TRestore {
 public:
     TRestore(T& target, T value) : m_target(target), m_saved(target) { target = value; }

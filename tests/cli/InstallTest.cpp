@@ -125,6 +125,8 @@ void InstallTest::CheckTheInstallation() {
     EXPECT_TRUE(entry.contains(u"\nExec=/usr/bin/kelvo\n"_s)) << entry.toStdString();
     EXPECT_TRUE(entry.contains(u"\nTryExec=/usr/bin/kelvo\n"_s)) << entry.toStdString();
     EXPECT_TRUE(entry.contains(u"\nIcon=kelvo\n"_s)) << entry.toStdString();
+    // A dock matches a running Kelvo's windows to the entry by their X11 class, the application's name.
+    EXPECT_TRUE(entry.contains(u"\nStartupWMClass=Kelvo_gui\n"_s)) << entry.toStdString();
     // The manual page says what --help says: every command is in it.
     QFile manual(Prefix() + u"/share/man/man1/kelvo-cli.1"_s);
     ASSERT_TRUE(manual.open(QIODevice::ReadOnly));

@@ -199,8 +199,8 @@ protected:
     std::unique_ptr<TDriftCalculation> calculation;
 };
 
-// The listed distances give what the calculator always gave: the near edge at the distance, reached by
-// shortening the crop distance by the bank.
+// The listed distances put the water's near edge at the distance: the mean deposition is the regression's
+// mean over the width from there.
 TEST_F(MitigatedCalculationTest, ListedDistancesGiveTheCalculatorsFigures) {
     const QStringList listed = dm->GetMitigationDistances();
     ASSERT_EQ(listed.size(), 7);
@@ -214,9 +214,10 @@ TEST_F(MitigatedCalculationTest, ListedDistancesGiveTheCalculatorsFigures) {
             for (const QString& distance : listed) {
                 SCOPED_TRACE((cropCode + u' ' + water + u' ' + distance).toStdString());
                 calculation->SetMitigation(distance);
-                const double today = MeanDrift(p, w.Width, hinge, distance.toDouble() - w.DistanceBankWater,
-                                               w.DistanceBankWater);
-                EXPECT_EQ(*calculation->Results().MeanDeposition, today);
+                // The regression integrated numerically over the water's width from its near edge.
+                const double expected =
+                    IntegratedMean(p, hinge, distance.toDouble(), distance.toDouble() + w.Width);
+                EXPECT_NEAR(*calculation->Results().MeanDeposition, expected, 1e-9 * expected);
                 EXPECT_EQ(*calculation->Results().Step3MeanDeposition, step3);
                 EXPECT_TRUE(calculation->Mitigated());
             }
