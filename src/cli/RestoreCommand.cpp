@@ -5,6 +5,8 @@
 
 #include "cli/CliCommand.h"
 #include "foundation/Errors.h"
+#include "foundation/Installation.h"
+#include "foundation/LauncherLock.h"
 #include "store/Connection.h"
 #include "store/DataModuleKelvoADO.h"
 #include "store/ScenarioSchema.h"
@@ -56,6 +58,9 @@ int RunRestore(QStringList arguments, TCliContext&) {
     const QString backup = QFileInfo(arguments.takeFirst()).absoluteFilePath();
     RequireNoArguments(arguments);
     if (!QFileInfo(backup).isFile()) throw EKelvoError(u"%1 does not exist"_s.arg(backup));
+    // A running launcher has the database open: it is never replaced under it, nor one started meanwhile.
+    const TLauncherClosed launcherClosed(
+        InstallationDir(), u"Kelvo is running on %1: close Kelvo before restoring the database."_s.arg(InstallationDir()));
 
     const QString database = TdmKelvoADO::DatabaseFile();
     const QString dataDir = QFileInfo(database).absolutePath();

@@ -1,3 +1,4 @@
+#include "foundation/LauncherLock.h"
 #include "store/Connection.h"
 #include "store/ScenarioSchema.h"
 #include "support/KelvoTest.h"
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -192,6 +194,35 @@ TEST_F(WorkingInstallationCliTest, BackupWritesAConsistentCopyAndNeverOverwrites
 
     ASSERT_EQ(Cli(program, {u"backup"_s}).exitCode, 0);
     EXPECT_EQ(QDir(WorkingInstallation() + u"backups"_s).entryList(QDir::Files).size(), 1);
+}
+
+// While the launcher runs on the installation (it holds the instance lock and has the database open), a
+// restore is refused and changes nothing; once it has ended, the same restore goes ahead.
+TEST_F(WorkingInstallationCliTest, RestoreWaitsForTheLauncherToBeClosed) {
+    const QString program = tempDir.path() + u"/program"_s;
+    MakeProgramDir(program);
+    ASSERT_EQ(Cli(program, {u"substance"_s, u"new"_s, u"MYSUB"_s, u"My substance"_s}).exitCode, 0);
+    const QString copy = tempDir.path() + u"/copy.sqlite"_s;
+    ASSERT_EQ(Cli(program, {u"backup"_s, copy}).exitCode, 0);
+    ASSERT_EQ(Cli(program, {u"substance"_s, u"new"_s, u"LATER"_s, u"Later substance"_s}).exitCode, 0);
+    const QString dataDir = WorkingInstallation() + u"data"_s;
+    const QStringList before = QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    {
+        QLockFile launcher(LauncherLockFileName(WorkingInstallation()));
+        ASSERT_TRUE(launcher.tryLock(0));
+        const TCliRun run = Cli(program, {u"restore"_s, copy});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(u"Kelvo is running on %1: close Kelvo before restoring the database."_s.arg(
+            WorkingInstallation())))
+            << run.err.toStdString();
+        EXPECT_EQ(QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(Cli(program, {u"substance"_s, u"show"_s, u"LATER"_s}).exitCode, 0);
+    }
+    const TCliRun run = Cli(program, {u"restore"_s, copy});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Cli(program, {u"substance"_s, u"show"_s, u"LATER"_s}).exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(LauncherLockFileName(WorkingInstallation())));
 }
 
 // A restore checks the backup, keeps the current database with its write-ahead log beside it and puts

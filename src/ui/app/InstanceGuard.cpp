@@ -1,14 +1,13 @@
 #include "ui/app/InstanceGuard.h"
 
 #include "foundation/Installation.h"
+#include "foundation/LauncherLock.h"
 #include "foundation/UserInterface.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,27 +43,15 @@ TInstanceGuard::TInstanceGuard(const QString& installationDir, QObject* parent)
 }
 
 QString TInstanceGuard::InstanceName(const QString& installationDir) {
-    // The same installation however its path is written (trailing "/", "..", a symbolic link), also
-    // before its first start has made it: the deepest existing folder is resolved, the rest appended.
-    QString path = QDir::cleanPath(QFileInfo(installationDir).absoluteFilePath());
-    QString rest;
-    while (!QFileInfo::exists(path) && path != u"/"_s) {
-        rest = u'/' + QFileInfo(path).fileName() + rest;
-        path = QFileInfo(path).path();
-    }
-    path = QDir::cleanPath(QFileInfo(path).canonicalFilePath() + rest);
-    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
-    return u"kelvo-%1-%2"_s.arg(getuid()).arg(QString::fromLatin1(hash));
+    return LauncherInstanceName(installationDir);
 }
 
 QString TInstanceGuard::RuntimeDir() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return QDir::cleanPath(runtime);
-    return QDir::tempPath();
+    return LauncherRuntimeDir();
 }
 
 QString TInstanceGuard::LockFileName(const QString& installationDir) {
-    return RuntimeDir() + u'/' + InstanceName(installationDir) + u".lck"_s;
+    return LauncherLockFileName(installationDir);
 }
 
 QString TInstanceGuard::ServerName(const QString& installationDir) {
