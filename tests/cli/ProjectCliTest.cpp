@@ -345,4 +345,33 @@ TEST_F(ProjectCliTest, RunEditsGoThroughTheRules) {
     EXPECT_EQ(Pattern(Runs(u"R"_s)[u"00001d_pa"_s]), Pattern(three));
 }
 
+// A project folder left as a killed export leaves it is shown as an incomplete export, and the next
+// export asks to put the previous files back before it writes a whole export again.
+TEST_F(ProjectCliTest, AKilledExportIsShownIncompleteUntilTheNextExport) {
+    Create(u"Half"_s, {u"--crop"_s, u"Maize"_s});
+    Ok({u"--yes"_s, u"project"_s, u"export"_s, u"Half"_s});
+    EXPECT_EQ(Json({u"project"_s, u"show"_s, u"Half"_s})[u"export"_s].toString(), u"exported"_s);
+    const QString folder = root + u"/Half"_s;
+    const QString previous = folder + u"/.kelvo-previous-k1lled"_s;
+    ASSERT_TRUE(QDir().mkpath(previous));
+    for (const QString& file : {folder + u"/EXPORT_INCOMPLETE.txt"_s, previous + u"/.kelvo-previous-export"_s}) {
+        QFile mark(file);
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir().rename(folder + u"/TOXSWA"_s, previous + u"/TOXSWA"_s));
+
+    const QJsonObject shown = Json({u"project"_s, u"show"_s, u"Half"_s});
+    EXPECT_EQ(shown[u"export"_s].toString(), u"export incomplete"_s);
+    EXPECT_FALSE(shown[u"exported"_s].toBool());
+    EXPECT_TRUE(Cli({u"project"_s, u"show"_s, u"Half"_s}).out.contains(u"export = export incomplete\n"_s));
+
+    const QStringList messages = Ok({u"--yes"_s, u"project"_s, u"export"_s, u"Half"_s});
+    EXPECT_TRUE(messages.join(u'\n').contains(
+        u"The last export of %1 did not finish. Put the files of the export before it back?"_s.arg(folder)))
+        << messages.join(u'\n').toStdString();
+    EXPECT_EQ(Json({u"project"_s, u"show"_s, u"Half"_s})[u"export"_s].toString(), u"exported"_s);
+    EXPECT_FALSE(QFileInfo::exists(previous));
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/EXPORT_INCOMPLETE.txt"_s));
+}
+
 } // namespace
