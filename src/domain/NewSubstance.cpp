@@ -1,8 +1,9 @@
 #include "domain/NewSubstance.h"
 
+#include "foundation/Errors.h"
 #include "foundation/UserInterface.h"
-#include "foundation/Utils.h"
 #include "store/DataModuleKelvoADO.h"
+#include "store/TextRules.h"
 #include "store/Transaction.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,14 +21,14 @@ bool IsCodeTaken(TdmKelvoADO& dm, const QString& code) {
 
 } // namespace
 
-QString InvalidCodeCharacterMessage() {
-    return u"invalid character (<space> , . / \\ ( ) : ? \" < > | *)"_s;
-}
-
 TNewSubstanceCheck CheckNewSubstance(TdmKelvoADO& dm, const QString& typedCode, const QString& typedName) {
     const QString code = typedCode.trimmed();
     if (code.isEmpty()) return {TNewSubstanceCheck::Code, u"Enter a substance code"_s};
-    if (HasInvalidNameChar(code)) return {TNewSubstanceCheck::Code, InvalidCodeCharacterMessage()};
+    try {
+        CheckSubstanceCodeCharacters(code);
+    } catch (const EKelvoError& e) {
+        return {TNewSubstanceCheck::Code, e.Message()};
+    }
     if (IsCodeTaken(dm, code)) return {TNewSubstanceCheck::Code, code + u" is not a unique substance code"_s};
     if (typedName.trimmed().isEmpty()) return {TNewSubstanceCheck::Name, u"Enter a substance name"_s};
     return {};

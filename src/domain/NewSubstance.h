@@ -4,17 +4,14 @@
 
 class TdmKelvoADO;
 
-// The refusal of a code holding a character that names may not hold.
-QString InvalidCodeCharacterMessage();
-
 // The first refusal of a new substance's code and name, and the field it concerns.
 struct TNewSubstanceCheck {
     enum TField { None, Code, Name };
     TField refused = None;
     QString message;
 };
-// Checks the trimmed code and name in order: a code given, free of refused characters and not in use
-// (in any letter case), a name given.
+// Checks the trimmed code and name in order: a code given, taken by the code rule
+// (CheckSubstanceCodeCharacters) and not in use (in any letter case), a name given.
 TNewSubstanceCheck CheckNewSubstance(TdmKelvoADO& dm, const QString& code, const QString& name);
 
 // The new substance dialog's OK: trims the code and the name, checks them and shows the first refusal,

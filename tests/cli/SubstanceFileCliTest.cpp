@@ -48,6 +48,44 @@ protected:
     }
 };
 
+// A code is taken or refused by one rule, with one message, whether typed for a new substance or read
+// from a substance file.
+TEST_F(SubstanceFileCliTest, ANewCodeIsCheckedByOneRuleTypedOrImported) {
+    const QString invalid = u"invalid character (<space> , . / \\ ( ) : ? \" < > | *)"_s;
+    struct TCase {
+        QString code;
+        QString refusal; // empty: taken
+    } cases[] = {
+        {u"A B"_s, invalid},
+        {u"A.B"_s, invalid},
+        {u"A*B"_s, invalid},
+        {u"A:B"_s, invalid},
+        {u"A\u0100B"_s, u"Substance Code 'A\u0100B' holds the character '\u0100', which the PRZM files cannot hold: "
+                         u"use letters, digits and signs of Western European languages."_s},
+        {u"GOOD_1"_s, {}},
+        {u"\u00c9T\u00c9"_s, {}},
+    };
+    Ok({u"substance"_s, u"export"_s, u"EXAMPLE_M1"_s, File(u"one.csv"_s)});
+    const QString exported = QString::fromUtf8(ReadAll(File(u"one.csv"_s)));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        const TRun typed = Cli({u"substance"_s, u"new"_s, c.code, u"typed"_s});
+        const QString file = File(u"import.csv"_s);
+        QFile::remove(file);
+        Write(u"import.csv"_s, QString(exported).replace(u"EXAMPLE_M1"_s, c.code).toUtf8());
+        const TRun imported = Cli({u"substance"_s, u"import"_s, u"--rename"_s, file});
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(typed.exitCode, 0) << typed.err.toStdString();
+            EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(typed.exitCode, 1);
+        EXPECT_EQ(typed.err.trimmed().split(u'\n').last(), c.refusal);
+        EXPECT_EQ(imported.exitCode, 1);
+        EXPECT_TRUE(imported.err.trimmed().endsWith(c.refusal)) << imported.err.toStdString();
+    }
+}
+
 TEST_F(SubstanceFileCliTest, ExportDeleteImportGivesTheSameFiles) {
     Ok({u"substance"_s, u"copy"_s, u"EXAMPLE_P"_s, u"CLIP"_s, u"Cli_parent"_s});
     Ok({u"substance"_s, u"copy"_s, u"EXAMPLE_M1"_s, u"CLIM"_s, u"Cli_metabolite"_s});

@@ -2,7 +2,7 @@
 
 #include "domain/NewSubstance.h"
 #include "foundation/Errors.h"
-#include "foundation/Utils.h"
+#include "store/TextRules.h"
 #include "ui/DialogButtons.h"
 #include "ui/Guard.h"
 
@@ -61,9 +61,7 @@ void TfrmNewSubstance::showEvent(QShowEvent* event) {
 
 // The text keeps the character; the refusal is only said.
 void TfrmNewSubstance::CodeEdited(const QString& text) {
-    Guarded([&text] {
-        if (HasInvalidNameChar(text)) throw EKelvoError(InvalidCodeCharacterMessage());
-    });
+    Guarded([&text] { CheckSubstanceCodeCharacters(text); });
 }
 
 void TfrmNewSubstance::done(int result) {
