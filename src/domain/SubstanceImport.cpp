@@ -20,7 +20,6 @@ namespace {
 
 const QString CodeField = u"SubstanceCode"_s;
 const QString LockedField = u"Locked"_s;
-constexpr int MaxCodeLength = 20;
 // Two values that follow one another by a factor agree when they differ by no more than rounding.
 constexpr double Agreement = 1e-9;
 constexpr double FractionTolerance = 0.0005;
@@ -97,6 +96,7 @@ private:
     QVariant Typed(const TSubstanceRecord& record, const TSubstanceValue& value, int column) const;
     void Plan();
     void LinkMetabolites();
+    QVector<QVector<qsizetype>> Units() const;
     bool IsIdentical(const TPlanned& planned) const;
     QString FreeCode(const QString& code);
     QSet<const TField*> GivenByAll() const;
@@ -235,7 +235,7 @@ QString TImport::FreeCode(const QString& code) {
         for (const TPlanned& p : m_planned)
             m_taken << p.code.toLower() << p.fileCode.toLower();
     for (int n = 2;; ++n) {
-        const QString candidate = (u"c%1_"_s.arg(n) + code).left(MaxCodeLength);
+        const QString candidate = (u"c%1_"_s.arg(n) + code).left(MaxSubstanceCodeLength);
         const QString lower = candidate.toLower();
         if (m_library.contains(lower) || m_taken.contains(lower)) continue;
         m_taken << lower;
@@ -303,8 +303,6 @@ void TImport::Plan() {
             planned.fileCode = planned.values.last().second.toString();
             const QVariant& code = value.value;
             if (planned.fileCode.isEmpty()) Fail(record, value.field, code, u"Code is required."_s);
-            if (planned.fileCode.size() > MaxCodeLength)
-                Fail(record, value.field, code, u"a code has at most %1 characters"_s.arg(MaxCodeLength));
             try {
                 CheckSubstanceCodeCharacters(planned.fileCode);
             } catch (const EKelvoError& e) {
@@ -321,22 +319,47 @@ void TImport::Plan() {
         m_planned << std::move(planned);
     }
 
-    for (TPlanned& planned : m_planned) {
-        const auto existing = m_library.constFind(planned.fileCode.toLower());
+    // Whether each substance is in the library, and identical to it where identical ones are reused.
+    QVector<bool> stored(m_planned.size(), false);
+    QVector<bool> identical(m_planned.size(), false);
+    for (qsizetype i = 0; i < m_planned.size(); ++i) {
+        const auto existing = m_library.constFind(m_planned[i].fileCode.toLower());
         if (existing == m_library.cend()) continue;
-        const auto& [storedCode, locked] = *existing;
-        planned.code = storedCode;
+        stored[i] = true;
+        m_planned[i].code = existing->first;
+        identical[i] = m_options.reuseIdentical && IsIdentical(m_planned[i]);
+    }
+    const QVector<QVector<qsizetype>> units = Units();
+    QVector<qsizetype> unitOf(m_planned.size());
+    for (qsizetype u = 0; u < units.size(); ++u)
+        for (const qsizetype i : units[u])
+            unitOf[i] = u;
+
+    for (qsizetype i = 0; i < m_planned.size(); ++i) {
+        if (!stored[i]) continue;
+        TPlanned& planned = m_planned[i];
+        const QVector<qsizetype>& unit = units[unitOf[i]];
+        const bool locked = m_library.value(planned.fileCode.toLower()).second;
         const QVariant code(planned.fileCode);
-        if (m_options.reuseIdentical && IsIdentical(planned)) {
+        if (m_options.reuseIdentical && std::all_of(unit.cbegin(), unit.cend(), [&](qsizetype m) { return identical[m]; })) {
             planned.action = TAction::Reuse;
             continue;
         }
         switch (m_options.existing) {
         case TExistingSubstance::Refuse:
-            Fail(*planned.record, CodeField, code,
-                 m_options.reuseIdentical
-                     ? u"the library has a different substance %1: rename it"_s.arg(storedCode)
-                     : u"the library has a substance %1 already: replace, skip or rename it"_s.arg(storedCode));
+            if (!m_options.reuseIdentical)
+                Fail(*planned.record, CodeField, code,
+                     u"the library has a substance %1 already: replace, skip or rename it"_s.arg(planned.code));
+            // The first of the unit that differs from the library's is named.
+            for (const qsizetype m : unit)
+                if (stored[m] && !identical[m])
+                    Fail(*m_planned[m].record, CodeField, m_planned[m].fileCode,
+                         m == unit.first() ? u"the library has a different substance %1: rename it"_s.arg(m_planned[m].code)
+                                           : u"the library has a different substance %1 (a metabolite of %2): rename it"_s
+                                                 .arg(m_planned[m].code, m_planned[unit.first()].fileCode));
+            Fail(*m_planned[unit.first()].record, CodeField, m_planned[unit.first()].fileCode,
+                 u"the library has a substance %1 without the metabolites of the file: rename it"_s.arg(
+                     m_planned[unit.first()].code));
         case TExistingSubstance::Replace:
             if (locked)
                 Fail(*planned.record, CodeField, code, u"Record is locked because it is a FOCUS predefined record"_s);
@@ -351,6 +374,32 @@ void TImport::Plan() {
             break;
         }
     }
+}
+
+// A parent of the file and the metabolites of the file it names, parent first, are one unit; every other
+// substance is a unit of its own.
+QVector<QVector<qsizetype>> TImport::Units() const {
+    QHash<QString, qsizetype> byFileCode;
+    for (qsizetype i = 0; i < m_planned.size(); ++i)
+        byFileCode.insert(m_planned[i].fileCode.toLower(), i);
+    QVector<QVector<qsizetype>> units;
+    QVector<bool> placed(m_planned.size(), false);
+    for (qsizetype i = 0; i < m_planned.size(); ++i) {
+        QVector<qsizetype> unit;
+        for (const QString& slot : {u"MetSubCode1"_s, u"MetSubCode2"_s})
+            if (const QVariant* metabolite = Given(m_planned[i], slot)) {
+                const qsizetype m = byFileCode.value(metabolite->toString().toLower(), -1);
+                if (m >= 0 && m != i && !placed[m]) unit << m;
+            }
+        if (unit.isEmpty()) continue;
+        unit.prepend(i);
+        for (const qsizetype m : unit)
+            placed[m] = true;
+        units << unit;
+    }
+    for (qsizetype i = 0; i < m_planned.size(); ++i)
+        if (!placed[i]) units << QVector<qsizetype>{i};
+    return units;
 }
 
 // A parent's metabolites name substances of the file (under the code they come in with) or of the library.
@@ -573,7 +622,8 @@ TSubstanceImportResult TImport::Run() {
             CheckScheme(*planned);
         transaction.Commit();
     } catch (...) {
-        // The record sets drop what the rolled-back transaction took with it.
+        // The record sets drop what the failed import wrote: its transaction, or the caller's it is part of,
+        // takes those rows back.
         m_dm.AskBeforeSave = askBeforeSave;
         m_dm.UndoSubstance();
         for (TTable* table : {&m_dm.tblSubstances, &m_dm.tblSubstancesMacro, &m_dm.tblSubstancesPRZM})
