@@ -6,6 +6,7 @@
 #include "cli/ProjectCommand.h"
 #include "domain/ProjectArchive.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
@@ -33,7 +34,8 @@ int RestoreProject(QStringList arguments, TCliContext& context) {
     TRestoreOptions options;
     if (const auto name = TakeOption(arguments, u"--name"_s)) options.name = *name;
     options.renameSubstances = TakeFlag(arguments, u"--rename"_s);
-    TakeProjectRoot(arguments);
+    // The project is restored into the root given; the default root stays as it is.
+    if (const auto root = TakeOption(arguments, u"--root"_s)) options.root = QDir(*root).absolutePath();
     const QString file = TakeArgument(arguments, u"FILE"_s);
     RequireNoArguments(arguments);
     const TProjectArchive archive = ReadProjectArchive(file);

@@ -1,43 +1,50 @@
 #include "domain/ArchiveRows.h"
 
+#include "foundation/Errors.h"
 #include "store/Connection.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
+#include <QMap>
+#include <QSet>
 #include <cmath>
+#include <iterator>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The tables a project's rows are in, in the order they are restored (a row after those it refers to).
-// Any other table with a ProjectID, RunID or SchemeID column is taken too, after these.
-const QStringList TableOrder = {u"Projects"_s,           u"ToxswaMap"_s, u"MapxProject"_s,
-                                u"ApplicationSchemes"_s, u"Runs"_s,      u"ToxswaApplications"_s,
-                                u"Applications"_s,       u"SimulationParameters"_s};
 const QString RunsOfProject = u"SELECT RunID FROM Runs WHERE ProjectID = ?"_s;
 const QString SchemesOfProject = u"SELECT ApplicationSchemeID FROM Runs WHERE ProjectID = ?"_s;
 
-// The condition choosing a table's rows of the project; empty for a table that holds none.
-QString ProjectCondition(const QString& table, const QStringList& columns) {
-    if (table == u"Projects"_s) return u"ProjectID = ?"_s;
-    if (table == u"ToxswaMap"_s) return u"MapID IN (SELECT MapID FROM MapxProject WHERE ProjectID = ?)"_s;
-    if (table == u"ApplicationSchemes"_s) return u"ApplicationSchemeID IN (%1)"_s.arg(SchemesOfProject);
-    if (columns.contains(u"ProjectID"_s)) return u"ProjectID = ?"_s;
-    if (columns.contains(u"RunID"_s)) return u"RunID IN (%1)"_s.arg(RunsOfProject);
-    if (columns.contains(u"SchemeID"_s)) return u"SchemeID IN (%1)"_s.arg(SchemesOfProject);
-    return {};
-}
+// A table of a project's rows: the columns each of its rows needs (the keys that tie it to the project
+// first) and the condition choosing the project's rows.
+struct TProjectTable {
+    QString name;
+    QStringList required;
+    QString condition;
+};
 
-QStringList ProjectTables(TConnection& db) {
-    QStringList tables = TableOrder;
-    for (const TSqlRow& row :
-         db.Select(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_s)
-             .rows) {
-        const QString table = row[0].toString();
-        if (!tables.contains(table) && !ProjectCondition(table, TableColumns(db, table)).isEmpty()) tables << table;
-    }
-    return tables;
+// The only tables an archive holds and a restore writes, in the order it writes them (a row after those it
+// refers to).
+const TProjectTable ProjectTables[] = {
+    {u"Projects"_s, {u"ProjectID"_s, u"Name"_s, u"Path"_s, u"SubstanceCode"_s}, u"ProjectID = ?"_s},
+    {u"ToxswaMap"_s, {u"MapID"_s}, u"MapID IN (SELECT MapID FROM MapxProject WHERE ProjectID = ?)"_s},
+    {u"MapxProject"_s, {u"MapID"_s, u"ProjectID"_s}, u"ProjectID = ?"_s},
+    {u"ApplicationSchemes"_s, {u"ApplicationSchemeID"_s}, u"ApplicationSchemeID IN (%1)"_s.arg(SchemesOfProject)},
+    {u"Runs"_s, {u"RunID"_s, u"ProjectID"_s}, u"ProjectID = ?"_s},
+    {u"ToxswaApplications"_s, {u"SchemeID"_s}, u"SchemeID IN (%1)"_s.arg(SchemesOfProject)},
+    {u"Applications"_s, {u"RunID"_s, u"ApplicationNr"_s}, u"RunID IN (%1)"_s.arg(RunsOfProject)},
+    {u"SimulationParameters"_s, {u"RunID"_s}, u"RunID IN (%1)"_s.arg(RunsOfProject)},
+};
+
+const TProjectTable* ProjectTable(const QString& name) {
+    for (const TProjectTable& table : ProjectTables)
+        if (table.name == name) return &table;
+    return nullptr;
 }
 
 // A string as JSON text, in UTF-8.
@@ -92,6 +99,115 @@ QVariant VariantOf(const QJsonValue& value) {
     return number;
 }
 
+// How a column stores its values (SQLite's type affinity of its declared type).
+enum class TAffinity { Integer, Text, Real, Numeric };
+
+TAffinity AffinityOf(const QString& declared) {
+    const QString type = declared.toUpper();
+    if (type.contains(u"INT"_s)) return TAffinity::Integer;
+    if (type.contains(u"CHAR"_s) || type.contains(u"CLOB"_s) || type.contains(u"TEXT"_s)) return TAffinity::Text;
+    if (type.contains(u"REAL"_s) || type.contains(u"FLOA"_s) || type.contains(u"DOUB"_s)) return TAffinity::Real;
+    return TAffinity::Numeric;
+}
+
+QMap<QString, TAffinity> SchemaColumns(TConnection& db, const QString& table) {
+    QMap<QString, TAffinity> columns;
+    for (const TSqlRow& row : db.Select(u"SELECT name, type FROM pragma_table_info(?)"_s, {table}).rows)
+        columns.insert(row[0].toString(), AffinityOf(row[1].toString()));
+    return columns;
+}
+
+// Whether the archive's value can be one the column holds: a whole number in an integer column, a number
+// in a real one, never a list or an object.
+bool Plausible(const QJsonValue& value, TAffinity affinity) {
+    if (value.isNull()) return true;
+    if (value.isArray() || value.isObject() || value.isUndefined()) return false;
+    switch (affinity) {
+    case TAffinity::Integer:
+        return value.isDouble() && VariantOf(value).typeId() == QMetaType::LongLong;
+    case TAffinity::Real:
+        return value.isDouble();
+    case TAffinity::Text:
+        return value.isString() || value.isDouble();
+    case TAffinity::Numeric:
+        return true;
+    }
+    return false;
+}
+
+// Every row belongs to the archived project: its one Projects row, the runs of its Runs rows, the schemes
+// its runs use and the maps linked to it; a row naming any other key is refused.
+template <typename TFail>
+void CheckBelonging(const QVector<TTableData>& tables, const TFail& fail) {
+    const auto find = [&tables](const QString& name) -> const TTableData* {
+        for (const TTableData& t : tables)
+            if (t.name == name) return &t;
+        return nullptr;
+    };
+    const TTableData* projects = find(u"Projects"_s);
+    if (!projects || projects->rows.size() != 1) throw fail(u"it holds no project"_s);
+    const auto cell = [](const TTableData& t, qsizetype row, const QString& column) -> const QVariant& {
+        return t.rows[row][t.columns.indexOf(column)];
+    };
+    for (const QString& column : {u"ProjectID"_s, u"Name"_s, u"SubstanceCode"_s})
+        if (const QVariant& v = cell(*projects, 0, column); v.isNull() || v.toString().trimmed().isEmpty())
+            throw fail(u"table Projects, row 1: the project has no %1"_s.arg(column));
+    const QString project = cell(*projects, 0, u"ProjectID"_s).toString();
+
+    // The keys a table defines, each in one row.
+    const auto keys = [&](const QString& table, const QString& column) {
+        QSet<QString> keys;
+        if (const TTableData* t = find(table))
+            for (qsizetype r = 0; r < t->rows.size(); ++r) {
+                const QString key = cell(*t, r, column).toString();
+                if (key.isEmpty()) throw fail(u"table %1, row %2: it has no %3"_s.arg(table).arg(r + 1).arg(column));
+                if (keys.contains(key))
+                    throw fail(u"table %1, row %2: the %3 %4 is in it twice"_s.arg(table).arg(r + 1).arg(column, key));
+                keys.insert(key);
+            }
+        return keys;
+    };
+    const QSet<QString> runs = keys(u"Runs"_s, u"RunID"_s);
+    const QSet<QString> schemes = keys(u"ApplicationSchemes"_s, u"ApplicationSchemeID"_s);
+    const QSet<QString> maps = keys(u"ToxswaMap"_s, u"MapID"_s);
+
+    QSet<QString> usedSchemes, linkedMaps;
+    for (const TTableData& t : tables)
+        for (qsizetype r = 0; r < t.rows.size(); ++r)
+            for (qsizetype i = 0; i < t.columns.size(); ++i) {
+                const QString& column = t.columns[i];
+                const QVariant& value = t.rows[r][i];
+                const QString key = value.toString();
+                const auto refuse = [&](const QString& what) {
+                    return fail(u"table %1, row %2: the %3 %4 %5"_s.arg(t.name).arg(r + 1).arg(
+                        column, value.isNull() ? u"(none)"_s : key, what));
+                };
+                if (column == u"ProjectID"_s && (value.isNull() || key != project))
+                    throw refuse(u"is not the archived project's %1"_s.arg(project));
+                if (column == u"RunID"_s && t.name != u"Runs"_s && !runs.contains(key))
+                    throw refuse(u"is no run of the archived project"_s);
+                if (column == u"SchemeID"_s && !schemes.contains(key))
+                    throw refuse(u"is no application scheme of the archived project"_s);
+                // A run without a scheme has none or 0.
+                if (column == u"ApplicationSchemeID"_s && t.name == u"Runs"_s && !value.isNull() && key != u"0"_s) {
+                    if (!schemes.contains(key)) throw refuse(u"is no application scheme of the archived project"_s);
+                    usedSchemes.insert(key);
+                }
+                if (column == u"MapID"_s && t.name == u"MapxProject"_s) {
+                    if (!maps.contains(key)) throw refuse(u"is no map of the archived project"_s);
+                    linkedMaps.insert(key);
+                }
+            }
+    // The writer takes only the schemes the runs use and the maps linked to the project.
+    for (const auto& [table, column, used, what] :
+         {std::tuple{u"ApplicationSchemes"_s, u"ApplicationSchemeID"_s, &usedSchemes, u"is used by no run of the archived project"_s},
+          std::tuple{u"ToxswaMap"_s, u"MapID"_s, &linkedMaps, u"is not linked to the archived project"_s}})
+        if (const TTableData* t = find(table))
+            for (qsizetype r = 0; r < t->rows.size(); ++r)
+                if (const QString key = cell(*t, r, column).toString(); !used->contains(key))
+                    throw fail(u"table %1, row %2: the %3 %4 %5"_s.arg(table).arg(r + 1).arg(column, key, what));
+}
+
 } // namespace
 
 QStringList TableColumns(TConnection& db, const QString& table) {
@@ -104,15 +220,13 @@ QStringList TableColumns(TConnection& db, const QString& table) {
 QByteArray ProjectRows(TConnection& db, int projectId) {
     QByteArray out = "{\n    \"tables\": [";
     bool firstTable = true;
-    for (const QString& table : ProjectTables(db)) {
-        const QStringList columns = TableColumns(db, table);
-        const QString condition = ProjectCondition(table, columns);
+    for (const TProjectTable& table : ProjectTables) {
         const TSqlResult result =
-            db.Select(u"SELECT * FROM %1 WHERE %2 ORDER BY rowid"_s.arg(table, condition), {projectId});
+            db.Select(u"SELECT * FROM %1 WHERE %2 ORDER BY rowid"_s.arg(table.name, table.condition), {projectId});
         out += firstTable ? "\n" : ",\n";
         firstTable = false;
         out += "        {\n            \"name\": ";
-        AppendJsonString(out, table);
+        AppendJsonString(out, table.name);
         out += ",\n            \"columns\": [";
         for (qsizetype i = 0; i < result.columns.size(); ++i) {
             if (i > 0) out += ", ";
@@ -134,25 +248,65 @@ QByteArray ProjectRows(TConnection& db, int projectId) {
     return out;
 }
 
-QVector<TTableData> ReadTables(const QJsonObject& project) {
-    QVector<TTableData> tables;
-    for (const QJsonValue& value : project.value(u"tables"_s).toArray()) {
+QVector<TTableData> ReadProjectRows(TConnection& db, const QByteArray& json, const QString& archiveName) {
+    const auto fail = [&archiveName](const QString& what) {
+        return EKelvoError(u"%1: project.json: %2"_s.arg(archiveName, what));
+    };
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) throw fail(u"cannot be read: %1"_s.arg(error.errorString()));
+    const QJsonValue list = document.object().value(u"tables"_s);
+    if (!document.isObject() || !list.isArray()) throw fail(u"it holds no list of tables"_s);
+
+    // Each table as the schema knows it, in the order the rows are written.
+    QVector<TTableData> tables(std::size(ProjectTables));
+    QVector<QVector<TAffinity>> affinities(std::size(ProjectTables));
+    QVector<bool> seen(std::size(ProjectTables));
+    for (const QJsonValue& value : list.toArray()) {
         const QJsonObject object = value.toObject();
-        TTableData table;
-        table.name = object.value(u"name"_s).toString();
-        for (const QJsonValue& column : object.value(u"columns"_s).toArray())
-            table.columns << column.toString();
+        const QString name = object.value(u"name"_s).toString();
+        const TProjectTable* table = ProjectTable(name);
+        if (!table) throw fail(u"the table %1 is not one of a project's tables"_s.arg(name.isEmpty() ? u"without a name"_s : name));
+        const qsizetype index = table - ProjectTables;
+        if (seen[index]) throw fail(u"the table %1 is in it twice"_s.arg(name));
+        seen[index] = true;
+        const auto failIn = [&](const QString& what) { return fail(u"table %1: %2"_s.arg(name, what)); };
+        TTableData& data = tables[index];
+        data.name = name;
+        const QMap<QString, TAffinity> schema = SchemaColumns(db, name);
+        const QJsonValue columns = object.value(u"columns"_s);
+        if (!columns.isArray()) throw failIn(u"it has no list of columns"_s);
+        for (const QJsonValue& column : columns.toArray()) {
+            const QString c = column.toString();
+            if (!schema.contains(c)) throw failIn(u"the column %1 is not one of the table's"_s.arg(column.isString() ? c : u"without a name"_s));
+            if (data.columns.contains(c)) throw failIn(u"the column %1 is in it twice"_s.arg(c));
+            data.columns << c;
+            affinities[index] << schema.value(c);
+        }
+        for (const QString& required : table->required)
+            if (!data.columns.contains(required)) throw failIn(u"the column %1 is missing"_s.arg(required));
         const QJsonArray rows = object.value(u"rows"_s).toArray();
-        table.rows.reserve(rows.size());
-        for (const QJsonValue& row : rows) {
-            const QJsonArray cells = row.toArray();
+        data.rows.reserve(rows.size());
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const auto failAt = [&](const QString& what) {
+                return fail(u"table %1, row %2: %3"_s.arg(name).arg(r + 1).arg(what));
+            };
+            const QJsonArray cells = rows[r].toArray();
+            if (!rows[r].isArray() || cells.size() != data.columns.size())
+                throw failAt(u"it has %1 values for %2 columns"_s.arg(cells.size()).arg(data.columns.size()));
             QVariantList values;
             values.reserve(cells.size());
-            for (const QJsonValue& v : cells)
-                values << VariantOf(v);
-            table.rows << values;
+            for (qsizetype i = 0; i < cells.size(); ++i) {
+                if (!Plausible(cells[i], affinities[index][i]))
+                    throw failAt(u"%1 is no value of the column %2"_s.arg(
+                        QString::fromUtf8(QJsonDocument(QJsonArray{cells[i]}).toJson(QJsonDocument::Compact)).mid(1).chopped(1),
+                        data.columns[i]));
+                values << VariantOf(cells[i]);
+            }
+            data.rows << values;
         }
-        tables << table;
     }
+    tables.removeIf([](const TTableData& t) { return t.name.isEmpty(); });
+    CheckBelonging(tables, fail);
     return tables;
 }

@@ -51,10 +51,6 @@ void WriteStagedFiles(const QMap<QString, QByteArray>& files, const QString& sta
 
 } // namespace
 
-void RemoveTree(const QString& path) {
-    if (!path.isEmpty() && QFileInfo(path).isDir()) QDir(path).removeRecursively();
-}
-
 TStagedFiles::TStagedFiles(QMap<QString, QByteArray> files, const QString& staging, const QByteArray& marker)
     : m_thread([this, files = std::move(files), staging, marker] {
           try {

@@ -6,9 +6,6 @@
 #include <exception>
 #include <thread>
 
-// Removes the folder and everything in it; nothing when it is no folder.
-void RemoveTree(const QString& path);
-
 // Stages the files by their paths relative to the staging folder, then the project's marker (a folder with
 // it is complete), and brings them to the disk, on a thread of its own while the caller stores the rows. Wait() hands on the thread's failure; the thread is waited
 // for however the caller leaves.

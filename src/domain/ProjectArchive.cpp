@@ -4,13 +4,14 @@
 #include "domain/ArchiveRows.h"
 #include "domain/ArchiveStaging.h"
 #include "domain/ArchiveZip.h"
-#include "domain/ModelFile.h"
 #include "domain/Project.h"
+#include "domain/ProjectBrowser.h"
 #include "domain/SubstanceExchangeFormat.h"
 #include "domain/SubstanceImport.h"
 #include "foundation/Errors.h"
 #include "foundation/Installation.h"
 #include "foundation/ModelVersions.h"
+#include "foundation/SafeFolders.h"
 #include "foundation/Utils.h"
 #include "store/DataModuleKelvoADO.h"
 #include "store/ScenarioSchema.h"
@@ -90,6 +91,16 @@ QMap<QString, QByteArray> ProjectFiles(const TProjectArchive& archive, const QSt
     return files;
 }
 
+// Why a restored project may not take the name; empty when it may.
+QString RestoredNameRefusal(const QString& name) {
+    if (name.isEmpty()) return u"the project has no name"_s;
+    if (name.size() > MaxProjectNameLength)
+        return u"the name %1 is longer than %2 characters: restore it under another name"_s.arg(name).arg(MaxProjectNameLength);
+    if (name == u"."_s || name == u".."_s || name.contains(u'/') || name.contains(QChar(u'\0')))
+        return u"the name %1 cannot name a folder: restore it under another name"_s.arg(name);
+    return {};
+}
+
 } // namespace
 
 QString TProjectArchive::projectName() const {
@@ -162,35 +173,33 @@ TProjectArchive ReadProjectArchive(const QString& fileName) {
 
 QString RestoreProjectArchive(TdmKelvoADO& dm, const TProjectArchive& archive, const TRestoreOptions& options) {
     TConnection& db = dm.dbKelvoADO;
-    QVector<TTableData> tables = ReadTables(JsonObjectOf(archive.files.value(ProjectFile), archive.fileName, ProjectFile));
+    QVector<TTableData> tables = ReadProjectRows(db, archive.files.value(ProjectFile), archive.fileName);
     const auto tableOf = [&tables](const QString& name) -> TTableData* {
         for (TTableData& t : tables)
             if (t.name == name) return &t;
         return nullptr;
     };
-    TTableData* projects = tableOf(u"Projects"_s);
-    if (!projects || projects->rows.size() != 1)
-        throw EKelvoError(u"%1: %2 holds no project"_s.arg(archive.fileName, ProjectFile));
     const auto column = [](const TTableData& t, const QString& name) { return t.columns.indexOf(name); };
-    const QString oldName = projects->rows[0].value(column(*projects, u"Name"_s)).toString();
+    const TTableData& projects = *tableOf(u"Projects"_s);
+    const QString oldName = projects.rows[0][column(projects, u"Name"_s)].toString();
     const QString name = options.name.isEmpty() ? oldName : options.name.trimmed();
-    if (!db.Select(u"SELECT 1 FROM Projects WHERE Name = ? COLLATE NOCASE"_s, {name}).rows.isEmpty())
-        throw EKelvoError(u"A project named %1 exists already: restore it under another name."_s.arg(name));
-    for (const TTableData& t : tables) {
-        const QStringList known = TableColumns(db, t.name);
-        if (known.isEmpty()) throw EKelvoError(u"%1: the table %2 is unknown to this Kelvo"_s.arg(archive.fileName, t.name));
-        for (const QString& c : t.columns)
-            if (!known.contains(c))
-                throw EKelvoError(u"%1: the column %2 of %3 is unknown to this Kelvo"_s.arg(archive.fileName, c, t.name));
-    }
+    if (const QString refusal = RestoredNameRefusal(name); !refusal.isEmpty())
+        throw EKelvoError(u"%1: %2"_s.arg(archive.fileName, refusal));
+    const QString root = options.root.isEmpty() ? DefaultProjectRoot() : QDir::cleanPath(options.root);
+    // A root that is refused is never made.
+    if (const QString refusal = ProjectRootRefusal(root); !refusal.isEmpty()) throw EKelvoError(refusal);
+    if (!QFileInfo(root).isDir() && !QDir().mkpath(root)) throw EKelvoError(u"Cannot create the folder %1"_s.arg(root));
 
-    if (!options.root.isEmpty()) SetDefaultProjectRoot(options.root);
+    // From the name's check to the commit no other Kelvo works on the root's folders.
+    const TProjectsRootLock lock(root);
+    if (!dm.ProjectNameIsFree(name))
+        throw EKelvoError(u"A project named %1 exists already: restore it under another name."_s.arg(name));
     TProject project(name, {});
-    project.SetPath(DefaultProjectRoot());
+    project.SetPath(root);
     project.CheckNewProjectDirectory();
-    const QString directory = DefaultProjectRoot() + u'/' + name;
-    const QString staging = DefaultProjectRoot() + u"/."_s + name + u".restoring"_s;
-    RemoveTree(staging);
+    const QString directory = root + u'/' + name;
+    const QString staging = MakeStagingFolder(root, u"."_s + name + u".restoring-"_s);
+    bool placed = false;
 
     try {
         TTransaction transaction(db);
@@ -199,7 +208,7 @@ QString RestoreProjectArchive(TdmKelvoADO& dm, const TProjectArchive& archive, c
             QList<qlonglong> values;
             if (const TTableData* t = tableOf(table))
                 for (const QVariantList& row : t->rows)
-                    values << row.value(column(*t, name)).toLongLong();
+                    values << row[column(*t, name)].toLongLong();
             return values;
         };
         TKeyMaps maps;
@@ -217,14 +226,12 @@ QString RestoreProjectArchive(TdmKelvoADO& dm, const TProjectArchive& archive, c
         QStringList runIds;
         if (const TTableData* runs = tableOf(u"Runs"_s))
             for (const QVariantList& row : runs->rows)
-                runIds << row.value(column(*runs, u"RunID"_s)).toString();
+                runIds << row[column(*runs, u"RunID"_s)].toString();
         maps.runs = RunKeys(db, runIds);
 
-        const auto remap = [](const QHash<qlonglong, qlonglong>& map, QVariant& value) {
-            if (!value.isNull() && map.contains(value.toLongLong())) value = map.value(value.toLongLong());
-        };
+        // Every key is one of the archive's (ReadProjectRows), so each has its new one; a run's scheme 0
+        // (none) stays.
         for (TTableData& t : tables) {
-            // The key columns of the table, by the map of their keys.
             QVector<std::pair<qsizetype, const QHash<qlonglong, qlonglong>*>> keyColumns;
             qsizetype runColumn = -1;
             for (qsizetype i = 0; i < t.columns.size(); ++i) {
@@ -234,36 +241,39 @@ QString RestoreProjectArchive(TdmKelvoADO& dm, const TProjectArchive& archive, c
                 if (c == u"MapID"_s) keyColumns.append({i, &maps.maps});
                 if (c == u"RunID"_s) runColumn = i;
             }
+            const qsizetype nameColumn = column(t, u"Name"_s);
             for (QVariantList& row : t.rows) {
                 for (const auto& [i, map] : keyColumns)
-                    if (i < row.size()) remap(*map, row[i]);
-                if (runColumn >= 0 && runColumn < row.size())
-                    if (const auto run = maps.runs.constFind(row[runColumn].toString()); run != maps.runs.cend())
-                        row[runColumn] = *run;
+                    if (const auto key = map->constFind(row[i].toLongLong()); !row[i].isNull() && key != map->cend())
+                        row[i] = *key;
+                if (runColumn >= 0) row[runColumn] = maps.runs.value(row[runColumn].toString());
                 if (t.name == u"Projects"_s) {
-                    row[column(t, u"Name"_s)] = name;
+                    row[nameColumn] = name;
                     row[column(t, u"Path"_s)] = directory;
                     const qsizetype code = column(t, u"SubstanceCode"_s);
                     row[code] = substances.codeOf(row[code].toString());
                 }
-                if (t.name == u"ToxswaMap"_s && row.value(column(t, u"Name"_s)).toString() == oldName)
-                    row[column(t, u"Name"_s)] = name;
+                if (t.name == u"ToxswaMap"_s && nameColumn >= 0 && row[nameColumn].toString() == oldName)
+                    row[nameColumn] = name;
             }
+        }
+
+        for (const TTableData& t : tables) {
             const QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(t.name, t.columns.join(u", "_s),
                                                                          QStringList(t.columns.size(), u"?"_s).join(u", "_s));
             for (const QVariantList& row : t.rows)
                 db.Execute(sql, row);
         }
 
-        // The project directory, made apart and put in its place whole.
+        // The project directory, made apart and put in its place whole; an empty folder of the name goes.
         stagedFiles.Wait();
-        if (QFileInfo::exists(directory) && !QDir().rmdir(directory))
-            throw EKelvoError(u"The folder %1 already exists and is not empty: choose another name or project root."_s.arg(directory));
-        if (!QDir().rename(staging, directory)) throw EKelvoError(u"Cannot create the folder %1"_s.arg(directory));
+        if (QFileInfo(directory).isDir() && !QFileInfo(directory).isSymLink()) QDir().rmdir(directory);
+        RenameNoReplace(staging, directory);
+        placed = true;
         transaction.Commit();
     } catch (...) {
-        if (QFileInfo(directory + u'/' + ProjectMarkerName).exists()) RemoveTree(directory);
-        RemoveTree(staging);
+        // Only what this restore made goes.
+        RemoveTreeNoFollow(placed ? directory : staging);
         throw;
     }
     return name;

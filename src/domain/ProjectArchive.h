@@ -43,7 +43,8 @@ TProjectArchive ReadProjectArchive(const QString& fileName);
 struct TRestoreOptions {
     // The name of the restored project (the archived one when empty).
     QString name;
-    // The project root the project directory is made in (the default one when empty).
+    // The project root the project directory is made in (the default one when empty); a restore never
+    // changes the default root.
     QString root;
     // A substance of the archive that differs from the library's one of the same code comes in under a
     // free code instead of being refused.

@@ -1,3 +1,4 @@
+#include "foundation/SafeFolders.h"
 #include "store/Connection.h"
 #include "support/KelvoTest.h"
 
@@ -5,12 +6,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <archive.h>
 #include <archive_entry.h>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -252,8 +255,10 @@ TEST_F(ArchiveCliTest, LargestProjectRestoredElsewhereExportsTheSameModelFiles) 
     EXPECT_TRUE(twice.err.contains(u"A project named BIG exists already"_s)) << twice.err.toStdString();
     // A row another project left behind holds its run number too; only IDs beginning with five digits
     // or more count, and only numbers of the usual size.
+    // (Left behind by an older Kelvo, before the database tied these rows to their runs.)
     TConnection db;
     db.Open(Second() + u"/data/kelvo_db.sqlite"_s);
+    db.Execute(u"PRAGMA foreign_keys = OFF"_s);
     for (const QString& id : {u"99990_left"_s, u"123"_s, u"99999999999999_huge"_s, u"12ab3"_s})
         db.Execute(u"INSERT INTO SimulationParameters (RunID) VALUES (?)"_s, {id});
     db.Close();
@@ -347,16 +352,41 @@ TEST_F(ArchiveCliTest, BadArchivesAreRefusedWithNothingWritten) {
         EXPECT_FALSE(QFileInfo::exists(ProjectsRoot() + u"/BIG"_s)) << c.name;
         EXPECT_FALSE(QFileInfo::exists(archives.filePath(u"evil.txt"_s))) << c.name;
     }
-    // Files that cannot be staged refuse the restore as well, after its rows were stored: none stay.
-    const QString staging = ProjectsRoot() + u"/.BIG.restoring"_s;
-    WriteAll(staging, "in the way");
-    const TRun blocked = Cli(Second(), {u"project"_s, u"restore"_s, Archive(), u"--root"_s, ProjectsRoot()});
+    // Files that cannot be staged (a file where a folder of the archive goes) refuse the restore as well,
+    // after its rows were stored: none stay. What lies at the staging folder's name of earlier Kelvo
+    // versions, a file or a link, is left alone.
+    const QString oldStaging = ProjectsRoot() + u"/.BIG.restoring"_s;
+    WriteAll(oldStaging, "in the way");
+    ASSERT_TRUE(QFile::link(archives.path(), ProjectsRoot() + u"/.BIG.restoring-link"_s));
+    const auto rootListing = [&] {
+        QStringList listing = QDir(ProjectsRoot()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        listing.removeAll(ProjectsRootLockName);
+        return listing;
+    };
+    const QStringList rootBefore = rootListing();
+    QVector<TZipEntry> fileAndFolder = entries;
+    for (TZipEntry& e : fileAndFolder)
+        if (e.path == u"manifest.json"_s) {
+            QJsonObject m = QJsonDocument::fromJson(e.data).object();
+            QJsonObject files = m[u"files"_s].toObject();
+            for (const QString& path : {u"files/TOXSWA/x"_s, u"files/TOXSWA/x/y"_s})
+                files.insert(path, QString::fromLatin1(QCryptographicHash::hash("x", QCryptographicHash::Sha256).toHex()));
+            m[u"files"_s] = files;
+            e.data = QJsonDocument(m).toJson();
+        }
+    fileAndFolder << TZipEntry{u"files/TOXSWA/x"_s, "x", {}} << TZipEntry{u"files/TOXSWA/x/y"_s, "x", {}};
+    WriteAll(Archive(u"bad.kelvo.zip"_s), WriteZip(fileAndFolder));
+    const TRun blocked = Cli(Second(), {u"project"_s, u"restore"_s, Archive(u"bad.kelvo.zip"_s), u"--root"_s, ProjectsRoot()});
     EXPECT_EQ(1, blocked.exitCode);
-    EXPECT_TRUE(blocked.err.startsWith(u"Cannot create the folder "_s + staging)) << blocked.err.toStdString();
+    EXPECT_TRUE(blocked.err.startsWith(u"Cannot create the folder "_s + ProjectsRoot() + u"/.BIG.restoring-"_s) &&
+                blocked.err.contains(u"/TOXSWA/x"_s))
+        << blocked.err.toStdString();
     EXPECT_EQ(0, ProjectCount(Second()));
-    EXPECT_FALSE(QFileInfo::exists(ProjectsRoot() + u"/BIG"_s));
-    EXPECT_EQ(QByteArray("in the way"), ReadAll(staging)) << "a file Kelvo did not make stays";
-    ASSERT_TRUE(QFile::remove(staging));
+    EXPECT_EQ(rootBefore, rootListing()) << "nothing of the restore stays, and nothing else went";
+    EXPECT_EQ(QByteArray("in the way"), ReadAll(oldStaging)) << "a file Kelvo did not make stays";
+    ASSERT_TRUE(QFile::remove(oldStaging));
+    ASSERT_TRUE(QFile::remove(ProjectsRoot() + u"/.BIG.restoring-link"_s));
+    const QStringList rootEmpty = rootListing();
 
     // The substances of the second installation are untouched too.
     EXPECT_NE(0, Cli(Second(), {u"substance"_s, u"show"_s, u"BIGP"_s}).exitCode);
@@ -368,13 +398,175 @@ TEST_F(ArchiveCliTest, BadArchivesAreRefusedWithNothingWritten) {
     EXPECT_TRUE(different.err.contains(u"the library has a different substance BIGP: rename it"_s))
         << different.err.toStdString();
     EXPECT_EQ(0, ProjectCount(Second()));
-    EXPECT_FALSE(QFileInfo::exists(staging)) << "the files staged meanwhile are gone";
+    EXPECT_EQ(rootEmpty, rootListing()) << "the files staged meanwhile are gone";
     Ok(Second(), {u"project"_s, u"restore"_s, Archive(), u"--root"_s, ProjectsRoot(), u"--rename"_s});
     TConnection db;
     db.Open(Second() + u"/data/kelvo_db.sqlite"_s);
     EXPECT_EQ(u"c2_BIGP"_s, db.Select(u"SELECT SubstanceCode FROM Projects WHERE Name = 'BIG'"_s).rows.value(0).value(0).toString());
     EXPECT_EQ(u"BIGM1"_s, db.Select(u"SELECT MetSubCode1 FROM Substances WHERE SubstanceCode = 'c2_BIGP'"_s).rows.value(0).value(0).toString());
     db.Close();
+}
+
+// The archive with project.json changed, every checksum of the manifest right, so that only the rows'
+// checks refuse it.
+QByteArray WithRows(const QVector<TZipEntry>& entries, const std::function<void(QJsonArray&)>& change) {
+    QVector<TZipEntry> copy = entries;
+    QByteArray rows;
+    for (TZipEntry& e : copy)
+        if (e.path == u"project.json"_s) {
+            QJsonObject project = QJsonDocument::fromJson(e.data).object();
+            QJsonArray tables = project[u"tables"_s].toArray();
+            change(tables);
+            project[u"tables"_s] = tables;
+            e.data = rows = QJsonDocument(project).toJson();
+        }
+    for (TZipEntry& e : copy)
+        if (e.path == u"manifest.json"_s) {
+            QJsonObject m = QJsonDocument::fromJson(e.data).object();
+            QJsonObject files = m[u"files"_s].toObject();
+            files[u"project.json"_s] = QString::fromLatin1(QCryptographicHash::hash(rows, QCryptographicHash::Sha256).toHex());
+            m[u"files"_s] = files;
+            e.data = QJsonDocument(m).toJson();
+        }
+    return WriteZip(copy);
+}
+
+// Changes the named table of project.json.
+void InTable(QJsonArray& tables, const QString& name, const std::function<void(QJsonObject&)>& change) {
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        QJsonObject table = tables[i].toObject();
+        if (table[u"name"_s].toString() != name) continue;
+        change(table);
+        tables[i] = table;
+    }
+}
+
+// Sets one value of a row of a table (row and column by number, or the column by name).
+void SetCell(QJsonObject& table, qsizetype row, const QString& column, const QJsonValue& value) {
+    QJsonArray rows = table[u"rows"_s].toArray();
+    QJsonArray cells = rows[row].toArray();
+    cells[table[u"columns"_s].toArray().toVariantList().indexOf(column)] = value;
+    rows[row] = cells;
+    table[u"rows"_s] = rows;
+}
+
+// Every table's row count and the database's soundness: what a refused restore must leave as it was.
+QStringList DatabaseState(const QString& installation) {
+    TConnection db;
+    db.Open(installation + u"/data/kelvo_db.sqlite"_s);
+    QStringList state;
+    for (const TSqlRow& table :
+         db.Select(u"SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"_s).rows)
+        state << u"%1 %2"_s.arg(table[0].toString(),
+                                db.Select(u"SELECT COUNT(*) FROM \"%1\""_s.arg(table[0].toString())).rows[0][0].toString());
+    state << db.Select(u"PRAGMA integrity_check"_s).rows.value(0).value(0).toString();
+    db.Close();
+    return state;
+}
+
+// A restore takes only the rows of the archived project in a project's tables and columns: an archive
+// edited to write elsewhere, or missing what the restore needs, is refused naming the table, the row and
+// what is wrong, with nothing written.
+TEST_F(ArchiveCliTest, ARestoreRefusesRowsThatAreNotTheProjectsOwn) {
+    MakeBigProject();
+    const QVector<TZipEntry> entries = ReadZip(ReadAll(Archive()));
+    const auto withTable = [&](const QString& name, const std::function<void(QJsonObject&)>& change) {
+        return WithRows(entries, [&](QJsonArray& tables) { InTable(tables, name, change); });
+    };
+    const auto foreignTable = [&](const QString& name, const QString& column, const QJsonValue& value) {
+        return WithRows(entries, [&](QJsonArray& tables) {
+            tables.append(QJsonObject{{u"name"_s, name}, {u"columns"_s, QJsonArray{column}}, {u"rows"_s, QJsonArray{QJsonArray{value}}}});
+        });
+    };
+    const auto without = [](QJsonObject& table, const QString& column) {
+        const qsizetype at = table[u"columns"_s].toArray().toVariantList().indexOf(column);
+        QJsonArray columns = table[u"columns"_s].toArray();
+        columns.removeAt(at);
+        QJsonArray rows = table[u"rows"_s].toArray();
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            QJsonArray cells = rows[r].toArray();
+            cells.removeAt(at);
+            rows[r] = cells;
+        }
+        table[u"columns"_s] = columns;
+        table[u"rows"_s] = rows;
+    };
+    TConnection archived;
+    archived.Open(InstallDir() + u"/data/kelvo_db.sqlite"_s);
+    const QString projectId = archived.Select(u"SELECT ProjectID FROM Projects WHERE Name = 'BIG'"_s).rows[0][0].toString();
+    const int runColumns = archived.Select(u"SELECT COUNT(*) FROM pragma_table_info('Runs')"_s).rows[0][0].toInt();
+    archived.Close();
+
+    const struct {
+        const char* name;
+        QByteArray zip;
+        QString message; // after "FILE: project.json: "
+    } cases[] = {
+        {"a library table", foreignTable(u"Substances"_s, u"SubstanceCode"_s, u"EVIL"_s),
+         u"the table Substances is not one of a project's tables"_s},
+        {"the database's own table", foreignTable(u"meta"_s, u"Key"_s, u"SchemaVersion"_s),
+         u"the table meta is not one of a project's tables"_s},
+        {"a table twice", WithRows(entries, [](QJsonArray& tables) { tables.append(tables[0]); }),
+         u"the table Projects is in it twice"_s},
+        {"an unknown column", withTable(u"Runs"_s, [](QJsonObject& t) {
+             QJsonArray columns = t[u"columns"_s].toArray();
+             columns[1] = u"Evil"_s;
+             t[u"columns"_s] = columns;
+         }),
+         u"table Runs: the column Evil is not one of the table's"_s},
+        {"no Name column", withTable(u"Projects"_s, [&](QJsonObject& t) { without(t, u"Name"_s); }),
+         u"table Projects: the column Name is missing"_s},
+        {"no RunID column", withTable(u"Applications"_s, [&](QJsonObject& t) { without(t, u"RunID"_s); }),
+         u"table Applications: the column RunID is missing"_s},
+        {"a short row", withTable(u"Runs"_s, [](QJsonObject& t) {
+             QJsonArray rows = t[u"rows"_s].toArray();
+             QJsonArray cells = rows[1].toArray();
+             cells.removeLast();
+             rows[1] = cells;
+             t[u"rows"_s] = rows;
+         }),
+         u"table Runs, row 2: it has %1 values for %2 columns"_s.arg(runColumns - 1).arg(runColumns)},
+        {"text in an integer column", withTable(u"Runs"_s, [](QJsonObject& t) { SetCell(t, 0, u"NumberOfApps"_s, u"three"_s); }),
+         u"table Runs, row 1: \"three\" is no value of the column NumberOfApps"_s},
+        {"a list as a value", withTable(u"Applications"_s, [](QJsonObject& t) { SetCell(t, 0, u"Rate"_s, QJsonArray{1, 2}); }),
+         u"table Applications, row 1: [1,2] is no value of the column Rate"_s},
+        {"a run of another project", withTable(u"Runs"_s, [](QJsonObject& t) { SetCell(t, 0, u"ProjectID"_s, 999999); }),
+         u"table Runs, row 1: the ProjectID 999999 is not the archived project's %1"_s.arg(projectId)},
+        {"an application of a foreign run", withTable(u"Applications"_s, [](QJsonObject& t) {
+             SetCell(t, 0, u"RunID"_s, u"99999_foreign"_s);
+         }),
+         u"table Applications, row 1: the RunID 99999_foreign is no run of the archived project"_s},
+        {"simulation parameters of a foreign run", withTable(u"SimulationParameters"_s, [](QJsonObject& t) {
+             SetCell(t, 0, u"RunID"_s, u"1"_s);
+         }),
+         u"table SimulationParameters, row 1: the RunID 1 is no run of the archived project"_s},
+        {"a link to a foreign map", withTable(u"MapxProject"_s, [](QJsonObject& t) { SetCell(t, 0, u"MapID"_s, 999999); }),
+         u"table MapxProject, row 1: the MapID 999999 is no map of the archived project"_s},
+        {"a foreign scheme", withTable(u"ToxswaApplications"_s, [](QJsonObject& t) { SetCell(t, 0, u"SchemeID"_s, 999999); }),
+         u"table ToxswaApplications, row 1: the SchemeID 999999 is no application scheme of the archived project"_s},
+        {"a second project", withTable(u"Projects"_s, [](QJsonObject& t) {
+             QJsonArray rows = t[u"rows"_s].toArray();
+             rows.append(rows[0]);
+             t[u"rows"_s] = rows;
+         }),
+         u"it holds no project"_s},
+        {"a project without a name", withTable(u"Projects"_s, [](QJsonObject& t) { SetCell(t, 0, u"Name"_s, QJsonValue()); }),
+         u"table Projects, row 1: the project has no Name"_s},
+    };
+    ASSERT_TRUE(QDir().rename(ProjectsRoot() + u"/BIG"_s, ProjectsRoot() + u"/BIG.orig"_s));
+    const QStringList database = DatabaseState(Second());
+    const QStringList root = QDir(ProjectsRoot()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const auto& c : cases) {
+        const QString file = Archive(u"rows.kelvo.zip"_s);
+        WriteAll(file, c.zip);
+        const TRun restore = Cli(Second(), {u"project"_s, u"restore"_s, file, u"--root"_s, ProjectsRoot()});
+        EXPECT_EQ(1, restore.exitCode) << c.name;
+        EXPECT_TRUE(restore.err.startsWith(file + u": project.json: "_s + c.message)) << c.name << ": " << restore.err.toStdString();
+        EXPECT_EQ(database, DatabaseState(Second())) << c.name;
+        EXPECT_EQ(root, QDir(ProjectsRoot()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) << c.name;
+    }
+    // The archive as written is restored.
+    Ok(Second(), {u"project"_s, u"restore"_s, Archive(), u"--root"_s, ProjectsRoot()});
 }
 
 } // namespace
