@@ -3,6 +3,7 @@
 #include "drift/DriftCalculation.h"
 #include "foundation/ConcreteCollections.h"
 #include "support/DataModuleTest.h"
+#include "support/DefaultLocale.h"
 #include "ui/app/AppTestSupport.h"
 
 #include <QChartView>
@@ -341,6 +342,60 @@ TEST_F(DriftTest, ATypedBufferAndEachReductionBesideStep3WithTheCurve) {
     Choose(u"cmbMitigation"_s, u"FOCUS values"_s);
     EXPECT_FALSE(Control<QLineEdit>(u"edtStep3Drift"_s)->isVisible());
     EXPECT_EQ(seriesNames(), (QStringList{u"Water body"_s, u"Step 3"_s, u"Near edge, far edge, mean"_s}));
+}
+
+// A typed buffer is read once, in the user's format or with a decimal point and never with a group
+// separator, and the number read is what is checked, shown and computed, as kelvo-cli drift computes it.
+TEST_F(DriftTest, ATypedBufferIsReadInTheUsersFormatAndComputedAsRead) {
+    Choose(u"cmbCrop"_s, u"Maize"_s);
+    Choose(u"cmbWater"_s, u"focus_ditch"_s);
+    const QJsonObject cli =
+        Cli({u"--crop"_s, u"Maize"_s, u"--water"_s, u"focus_ditch"_s, u"--mitigation"_s, u"12.5"_s});
+    auto* mitigation = Control<QComboBox>(u"cmbMitigation"_s);
+    const QString inside = u"The buffer must be at least the FOCUS distance of 1.30 m for this crop and water body"_s;
+    const struct {
+        QLocale locale;
+        QString typed;
+        QString refusal;
+    } cases[] = {
+        {German(), u"12,5"_s, {}},
+        {German(), u"12.500"_s, {}},
+        {German(), u"12,500"_s, {}},
+        {German(), u"0,050"_s, inside},
+        {British(), u"12.5"_s, {}},
+        {British(), u"12,500"_s, u"'12,500' is not a buffer distance: give a number of metres from 1.30 to 100"_s},
+        {British(), u"0.050"_s, inside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " under " + c.locale.name().toStdString());
+        const TDefaultLocale user(c.locale);
+        // Back to the FOCUS values through the first listed distance: the list stands on them under a typed one.
+        QTest::keyClick(mitigation, Qt::Key_Down);
+        QTest::keyClick(mitigation, Qt::Key_Up);
+        ASSERT_EQ(mitigation->currentText(), u"FOCUS values"_s);
+        const QString focusMean = Text(u"edtDrift3"_s);
+        mitigation->setFocus();
+        mitigation->lineEdit()->selectAll();
+        QTest::keyClicks(mitigation->lineEdit(), c.typed);
+        QTest::keyClick(mitigation->lineEdit(), Qt::Key_Return);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(ui.TakeTexts(), QStringList{c.refusal});
+            EXPECT_EQ(mitigation->currentText(), u"FOCUS values"_s);
+            EXPECT_EQ(Text(u"edtDrift3"_s), focusMean);
+            continue;
+        }
+        EXPECT_EQ(ui.TakeTexts(), QStringList());
+        const QString shown = QLocale().toString(12.5);
+        EXPECT_EQ(mitigation->currentText(), shown);
+        EXPECT_EQ(Text(u"edtDistanceCrop"_s), shown);
+        EXPECT_EQ(Text(u"edtDistanceCropDrift1"_s), QLocale().toString(12.5, 'f', 2));
+        for (const auto& [edit, key] : {std::pair{u"edtDrift3"_s, u"meanDeposition"_s},
+                                        std::pair{u"edtStep3Drift"_s, u"step3MeanDeposition"_s},
+                                        std::pair{u"edtMassLoading"_s, u"massLoading"_s}}) {
+            const double expected = cli.value(key).toDouble();
+            EXPECT_NEAR(Number(Text(edit)), expected, 5e-5 + expected * 1e-7) << edit.toStdString();
+        }
+    }
 }
 
 TEST_F(DriftTest, SaveScreenWritesABitmapWithTheCloseButtonOnly) {
