@@ -3,6 +3,7 @@
 #include "domain/ArchiveRows.h"
 #include "foundation/Utils.h"
 #include "store/Connection.h"
+#include "store/ProjectKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,14 +30,21 @@ bool AnyIn(TConnection& db, const QString& table, const QString& column, const Q
 
 QHash<qlonglong, qlonglong> IntegerKeys(TConnection& db, const QString& table, const QString& column,
                                         const QList<qlonglong>& keys) {
+    QHash<qlonglong, qlonglong> map;
+    // A project keeps its number only where a new project could take it, else it takes a new project's.
+    if (table == u"Projects"_s) {
+        const bool free = std::all_of(keys.cbegin(), keys.cend(), [&db](qlonglong key) { return ProjectIDIsFree(db, key); });
+        qlonglong next = NewProjectID(db);
+        for (const qlonglong key : keys)
+            map.insert(key, free ? key : next++);
+        return map;
+    }
     const QVariantList values(keys.cbegin(), keys.cend());
     bool taken = AnyIn(db, table, column, values);
     // The rows that refer to the key count too.
     if (table == u"ApplicationSchemes"_s) taken = taken || AnyIn(db, u"ToxswaApplications"_s, u"SchemeID"_s, values);
     if (table == u"ToxswaMap"_s) taken = taken || AnyIn(db, u"MapxProject"_s, u"MapID"_s, values);
-    if (table == u"Projects"_s) taken = taken || AnyIn(db, u"MapxProject"_s, u"ProjectID"_s, values);
     qlonglong next = Highest(db, table, column);
-    QHash<qlonglong, qlonglong> map;
     for (const qlonglong key : keys)
         map.insert(key, taken ? ++next : key);
     return map;

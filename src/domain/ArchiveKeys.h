@@ -15,7 +15,8 @@ struct TKeyMaps {
     QHash<qlonglong, qlonglong> maps;
 };
 
-// Integer keys keep their numbers where they are free; else all of them follow the highest one in use.
+// Integer keys keep their numbers where they are free; else all of them follow the highest one in use. A
+// project's number is free, and a new one chosen, by the rule of a new project's (ProjectKeys.h).
 QHash<qlonglong, qlonglong> IntegerKeys(TConnection& db, const QString& table, const QString& column,
                                         const QList<qlonglong>& keys);
 

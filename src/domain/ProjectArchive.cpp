@@ -1,6 +1,7 @@
 #include "domain/ProjectArchive.h"
 
 #include "domain/ArchiveKeys.h"
+#include "domain/ArchiveRowRules.h"
 #include "domain/ArchiveRows.h"
 #include "domain/ArchiveStaging.h"
 #include "domain/ArchiveZip.h"
@@ -258,6 +259,7 @@ QString RestoreProjectArchive(TdmKelvoADO& dm, const TProjectArchive& archive, c
             }
         }
 
+        CheckArchiveRows(dm, tables, archive.fileName + u": "_s + ProjectFile);
         for (const TTableData& t : tables) {
             const QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(t.name, t.columns.join(u", "_s),
                                                                          QStringList(t.columns.size(), u"?"_s).join(u", "_s));

@@ -202,6 +202,11 @@ public:
     void CheckRunMitigation(TRecordSet& rs);
     void CheckMitigation(const QString& runId, const QString& cropCode, const QString& waterBodyCode,
                          const QString& appMethod, const TMitigation& mitigation);
+    // The application window rule on explicit values: refuses a window shorter than 30 days plus the
+    // intervals; with warn, says so when the last day falls in the next year.
+    void CheckWindow(int numberOfApps, int interval, int firstDay, int lastDay, bool warn);
+    // A run's number of applications: 1 to 8.
+    static void CheckNumberOfApps(const QVariant& numberOfApps);
     // Sets the mitigation of the project's drift runs (all, those on one water body type, or the named
     // runs) in one transaction. Every run is checked first: a refusal names the run and stores nothing.
     // Answers the runs set.
@@ -391,9 +396,6 @@ private:
     // The project whose row is being deleted while its created files go too: set before the row is
     // deleted, freed after.
     std::unique_ptr<TProject> m_projectUnderDeletion;
-    // The application window rule on explicit values: refuses a window shorter than 30 days plus the
-    // intervals; with warn, says so when the last day falls in the next year.
-    void CheckWindow(int numberOfApps, int interval, int firstDay, int lastDay, bool warn);
     void DayNumberValidate(TField& field, const QString& textField);
     void DayTextValidate(TField& field, const QString& numberField);
 };

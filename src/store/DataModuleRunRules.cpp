@@ -148,15 +148,18 @@ void TdmKelvoADO::tblRunsAfterPost(TRecordSet& rs) {
     tblRuns.refresh();
 }
 
+void TdmKelvoADO::CheckNumberOfApps(const QVariant& numberOfApps) {
+    if (numberOfApps.isNull() || numberOfApps.toInt() < 1) throw EKelvoError(u"Number of Application must be > 0"_s);
+    if (numberOfApps.toInt() > 8) throw EKelvoError(u"Maximum number of applications is 8"_s);
+}
+
 void TdmKelvoADO::tblRunsNumberOfAppsChange(TField& field) {
     TRecordSet& rs = field.dataSet();
-    if (field.isNull() || field.asInteger() < 1) {
+    try {
+        CheckNumberOfApps(field.value());
+    } catch (const EKelvoError&) {
         rs.cancel();
-        throw EKelvoError(u"Number of Application must be > 0"_s);
-    }
-    if (field.asInteger() > 8) {
-        rs.cancel();
-        throw EKelvoError(u"Maximum number of applications is 8"_s);
+        throw;
     }
     try {
         CheckApplicationWindow(rs, false);

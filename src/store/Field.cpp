@@ -274,6 +274,12 @@ QVariant TField::convert(const QVariant& value) const {
     return value;
 }
 
+QVariant TField::checked(const QVariant& value) const {
+    QVariant converted = convert(value);
+    checkRange(converted);
+    return converted;
+}
+
 void TField::checkLength(const QString& text) const {
     if (m_size > 0 && text.size() > m_size)
         throw EKelvoError(

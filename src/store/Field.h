@@ -78,6 +78,9 @@ public:
     // Converts a value to this field's type (null stays null); raises the data layer's error
     // when it does not convert.
     QVariant convert(const QVariant& value) const;
+    // The value as setting it takes it: converted and within the range, or refused with the same error;
+    // no event runs.
+    QVariant checked(const QVariant& value) const;
     // Formats a value of this field as text (display, edit or plain).
     QString format(const QVariant& value, const QString& pattern) const;
     QString plainText(const QVariant& value) const;

@@ -691,8 +691,7 @@ void TRecordSet::setFieldValue(TField& field, const QVariant& value) {
     }
     if (m_state != TState::Edit && m_state != TState::Insert)
         throw EKelvoError(u"%1: Dataset not in edit or insert mode"_s.arg(m_name));
-    QVariant converted = field.convert(value);
-    field.checkRange(converted);
+    QVariant converted = field.checked(value);
     if (field.onValidate) {
         QVariant old = std::exchange(m_buffer[i], std::move(converted));
         try {

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <archive.h>
 #include <archive_entry.h>
 #include <functional>
@@ -215,6 +216,169 @@ TEST_F(ArchiveRulesCliTest, AParentAndItsMetaboliteAreReusedOrRenamedTogether) {
               u"RM"_s);
     EXPECT_EQ(Value(Second(), u"SELECT DT50WatRef FROM Substances WHERE SubstanceCode = 'RM'"_s).toDouble(), 99.0);
     EXPECT_EQ(Value(Second(), u"SELECT COUNT(*) FROM Substances"_s).toInt(), substances + 2);
+}
+
+// Edits the rows of one table of the project in place.
+void EditTable(QJsonObject& project, const QString& name,
+               const std::function<void(const QStringList& columns, QVector<QJsonArray>& rows)>& edit) {
+    QJsonArray tables = project[u"tables"_s].toArray();
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        QJsonObject table = tables[i].toObject();
+        if (table[u"name"_s].toString() != name) continue;
+        QStringList columns;
+        for (const QJsonValue& c : table[u"columns"_s].toArray())
+            columns << c.toString();
+        QVector<QJsonArray> rows;
+        for (const QJsonValue& r : table[u"rows"_s].toArray())
+            rows << r.toArray();
+        edit(columns, rows);
+        QJsonArray written;
+        for (const QJsonArray& r : rows)
+            written << r;
+        table[u"rows"_s] = written;
+        tables[i] = table;
+    }
+    project[u"tables"_s] = tables;
+}
+
+// A value of the first drift run, and how many applications it has then.
+struct TRunEdit {
+    QString column;
+    QJsonValue value;
+    int applications = 0; // the run's applications the archive holds afterwards; 0: as archived
+};
+
+void EditFirstRun(QJsonObject& project, const TRunEdit& e) {
+    QString runId;
+    EditTable(project, u"Runs"_s, [&](const QStringList& columns, QVector<QJsonArray>& rows) {
+        for (QJsonArray& row : rows) {
+            if (!row[columns.indexOf(u"RunID"_s)].toString().endsWith(u"_pa"_s)) continue;
+            runId = row[columns.indexOf(u"RunID"_s)].toString();
+            row[columns.indexOf(e.column)] = e.value;
+            if (e.applications > 0) row[columns.indexOf(u"NumberOfApps"_s)] = e.applications;
+            return;
+        }
+    });
+    ASSERT_FALSE(runId.isEmpty());
+    if (e.applications == 0) return;
+    EditTable(project, u"Applications"_s, [&](const QStringList& columns, QVector<QJsonArray>& rows) {
+        const qsizetype run = columns.indexOf(u"RunID"_s);
+        const qsizetype number = columns.indexOf(u"ApplicationNr"_s);
+        QJsonArray first;
+        QVector<QJsonArray> kept;
+        for (const QJsonArray& row : rows)
+            if (row[run].toString() != runId)
+                kept << row;
+            else if (first.isEmpty())
+                first = row;
+        for (int n = 1; n <= e.applications; ++n) {
+            QJsonArray row = first;
+            row[number] = n;
+            kept << row;
+        }
+        rows = kept;
+    });
+}
+
+struct TEditCase {
+    const char* name;
+    TRunEdit run;           // an edit of the first drift run
+    QString rate;           // else: the first application's rate as JSON text
+    QString message;        // what the refusal says, after "<archive>: project.json: "
+};
+
+// Edited archives: each is refused with a message naming the table, row, field and value, and nothing is
+// written.
+TEST_F(ArchiveRulesCliTest, AValueTheEditorsRefuseRefusesTheArchive) {
+    Ok(Second(), {u"project"_s, u"restore"_s, Archive(), u"--root"_s, SecondRoot(), u"--name"_s, u"Before"_s});
+    const TEditCase cases[] = {
+        {"a negative rate", {}, u"-1"_s,
+         u"table Applications, row 1, field Rate, value \"-1\": -1 is not a valid value for field 'Rate'. The "
+         u"allowed range is 0 to 999"_s},
+        {"a rate too large for a number", {}, u"1e400"_s, u"project.json: cannot be read: illegal number"_s},
+        {"a rate of NaN", {}, u"NaN"_s, u"project.json: cannot be read"_s},
+        {"a rate of NaN as text", {}, u"\"NaN\""_s, u"table Applications, row 1"_s},
+        {"an unknown crop", {u"CropCode"_s, u"Banana"_s}, {},
+         u"field CropCode, value \"Banana\": no such crop"_s},
+        {"an unknown scenario", {u"LocationCode"_s, u"X9"_s}, {},
+         u"field LocationCode, value \"X9\": the crop Maize is not grown at this scenario"_s},
+        {"nine applications", {u"MinIntervalApps"_s, 1, 9}, {},
+         u"field NumberOfApps, value \"9\": Maximum number of applications is 8"_s},
+        {"an interval beyond the window", {u"MinIntervalApps"_s, 365, 2}, {},
+         u"field MinIntervalApps, value \"365\": application window too small"_s},
+        {"a buffer of 500 m", {u"BufferDistance"_s, 500}, {}, u"field BufferDistance, value \"500\": "_s},
+        {"a reduction of 33 %", {u"DriftReduction"_s, 33}, {}, u"field DriftReduction, value \"33\": "_s},
+        {"a name longer than its column", {u"Name"_s, QString(51, u'n')}, {},
+         u"is too long for field 'Name' (at most 50 characters)"_s},
+    };
+    const auto before = State();
+    for (const TEditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Edited(QString::fromLatin1(c.name) + u".kelvo.zip"_s, [&](QJsonObject& project) {
+            if (!c.run.column.isEmpty()) EditFirstRun(project, c.run);
+            if (!c.rate.isEmpty())
+                EditTable(project, u"Applications"_s, [&](const QStringList& columns, QVector<QJsonArray>& rows) {
+                    rows[0][columns.indexOf(u"Rate"_s)] = u"@rate@"_s;
+                });
+        });
+        if (!c.rate.isEmpty()) {
+            // A number JSON writes only as text.
+            QMap<QString, QByteArray> files = ReadZip(ReadAll(file));
+            files[u"project.json"_s].replace("\"@rate@\"", c.rate.toUtf8());
+            QJsonObject manifest = QJsonDocument::fromJson(files.value(u"manifest.json"_s)).object();
+            QJsonObject sums = manifest[u"files"_s].toObject();
+            sums[u"project.json"_s] = Hash(files[u"project.json"_s]);
+            manifest[u"files"_s] = sums;
+            files[u"manifest.json"_s] = QJsonDocument(manifest).toJson();
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(WriteZip(files));
+        }
+        const TRun refused = Restore(file, {u"--name"_s, u"Edited"_s});
+        EXPECT_EQ(1, refused.exitCode);
+        EXPECT_TRUE(refused.err.contains(file + u": project.json: "_s)) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(c.message)) << refused.err.toStdString();
+        EXPECT_EQ(State(), before);
+    }
+
+    // Unedited, it restores; exported again, no model file holds a number that is not finite.
+    Ok(Second(), {u"project"_s, u"restore"_s, Archive(), u"--root"_s, SecondRoot(), u"--name"_s, u"After"_s});
+    Ok(Second(), {u"project"_s, u"export"_s, u"After"_s});
+    static const QRegularExpression notFinite(u"(?<![A-Za-z])(inf|nan)(?![A-Za-z])"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QMap<QString, QByteArray> files = Files(SecondRoot() + u"/After"_s);
+    EXPECT_GE(files.size(), 3);
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        EXPECT_FALSE(notFinite.match(QString::fromLatin1(it.value())).hasMatch()) << it.key().toStdString();
+}
+
+// An archived project keeps its number where a new project could take it; never an example project's, nor
+// one a row of the installation names.
+TEST_F(ArchiveRulesCliTest, ARestoredProjectTakesANumberANewProjectCouldTake) {
+    struct TCase {
+        const char* name;
+        int archived;
+        int restored;
+    };
+    const TCase cases[] = {
+        {"free", 7, 7},
+        {"an example project's", 2, 8},
+        {"in use", 7, 9},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Edited(u"%1.kelvo.zip"_s.arg(c.archived), [&](QJsonObject& project) {
+            for (const QString& table : {u"Projects"_s, u"MapxProject"_s, u"Runs"_s})
+                EditTable(project, table, [&](const QStringList& columns, QVector<QJsonArray>& rows) {
+                    for (QJsonArray& row : rows)
+                        row[columns.indexOf(u"ProjectID"_s)] = c.archived;
+                });
+        });
+        const QString name = QString::fromLatin1(c.name).replace(u' ', u'_');
+        ASSERT_EQ(0, Restore(file, {u"--name"_s, name}).exitCode);
+        EXPECT_EQ(Value(Second(), u"SELECT ProjectID FROM Projects WHERE Name = ?"_s, {name}).toInt(), c.restored);
+        EXPECT_EQ(Value(Second(), u"SELECT COUNT(*) FROM MapxProject WHERE ProjectID = ?"_s, {c.restored}).toInt(), 1);
+    }
 }
 
 } // namespace
