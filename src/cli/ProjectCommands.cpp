@@ -8,7 +8,7 @@
 #include "domain/Location.h"
 #include "domain/Project.h"
 #include "domain/ProjectBrowser.h"
-#include "domain/ProjectDirectoryRebuild.h"
+#include "domain/ProjectExport.h"
 #include "domain/ProjectWizard.h"
 #include "domain/Run.h"
 #include "export/DataModuleMacroADO.h"
@@ -274,9 +274,7 @@ int ShowProject(QStringList arguments, const TCliContext& context) {
     int selected = 0;
     for (const TRun* run : project->Runs->Items<TRun>())
         selected += run->Selected ? 1 : 0;
-    // A killed export leaves its mark: its files are not an export.
-    const bool incomplete = IsExportIncomplete(project->GetPath());
-    const bool exported = project->HasToxswaDirectory();
+    const TExportState exported = ProjectExportState(project->GetPath());
     const QJsonObject document{{u"projectId"_s, project->ProjectID},
                                {u"name"_s, project->GetName()},
                                {u"description"_s, project->Description},
@@ -287,9 +285,8 @@ int ShowProject(QStringList arguments, const TCliContext& context) {
                                {u"path"_s, project->GetPath()},
                                {u"runs"_s, project->Runs->Count()},
                                {u"selectedRuns"_s, selected},
-                               {u"exported"_s, exported && !incomplete},
-                               {u"export"_s, incomplete ? u"export incomplete"_s
-                                                        : (exported ? u"exported"_s : u"not exported"_s)},
+                               {u"exported"_s, exported == TExportState::Exported},
+                               {u"export"_s, ExportStateText(exported)},
                                {u"report"_s, project->ReportFileName()},
                                {u"reportExists"_s, QFileInfo::exists(project->ReportFileName())}};
     if (context.json) {

@@ -8,6 +8,7 @@
 #include "foundation/SafeFolders.h"
 #include "foundation/UserInterface.h"
 #include "store/DataModuleKelvoADO.h"
+#include "store/RecordSet.h"
 #include "store/Transaction.h"
 
 #include <QFileInfo>
@@ -29,6 +30,41 @@ QString MissingModelData(TModelKind kind) {
 }
 
 } // namespace
+
+TExportState ProjectExportState(const QString& projectPath) {
+    // A killed export leaves its mark: its files are not an export.
+    if (IsExportIncomplete(projectPath)) return TExportState::Incomplete;
+    return QFileInfo(projectPath + u"/TOXSWA"_s).isDir() ? TExportState::Exported : TExportState::NotExported;
+}
+
+QString ExportStateText(TExportState state) {
+    switch (state) {
+    case TExportState::Exported:
+        return u"exported"_s;
+    case TExportState::Incomplete:
+        return u"export incomplete"_s;
+    case TExportState::NotExported:
+        break;
+    }
+    return u"not exported"_s;
+}
+
+std::vector<std::unique_ptr<TProject>> ProjectsWithIncompleteExport(const TRecordSet& projects) {
+    std::vector<std::unique_ptr<TProject>> found;
+    if (!projects.active()) return found;
+    const auto value = [&projects](int row, const QString& field) {
+        return projects.valueAt(row, projects.fieldByName(field).index());
+    };
+    for (int row = 0; row < projects.recordCount(); ++row) {
+        const QString path = value(row, u"Path"_s).toString();
+        if (path.isEmpty() || !IsExportIncomplete(path)) continue;
+        auto project = std::make_unique<TProject>(value(row, u"Name"_s).toString(), QString());
+        project->Path = path;
+        project->ProjectID = value(row, u"ProjectID"_s).toInt();
+        found.push_back(std::move(project));
+    }
+    return found;
+}
 
 bool OfferPreviousExport(const TProject& project) {
     if (!IsExportIncomplete(project.Path) || PreviousExportFolders(project.Path).isEmpty()) return false;

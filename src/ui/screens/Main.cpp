@@ -8,6 +8,7 @@
 #include "foundation/UserInterface.h"
 #include "store/ControlsDisabled.h"
 #include "store/DataModuleKelvoADO.h"
+#include "store/Field.h"
 #include "ui/Guard.h"
 #include "ui/app/FileView.h"
 #include "ui/app/HelpSystem.h"
@@ -78,6 +79,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QDialog(parent), m_dm(DataModule()) {
     OpenLists();
     CreateControls();
     Connect();
+    OfferPreviousExports();
 }
 
 TfrmMain::~TfrmMain() {
@@ -96,6 +98,14 @@ void TfrmMain::OpenLists() {
     m_dm.RefreshRuns();
 }
 
+// A project whose last export was killed: one question each whether to put the export before it back.
+void TfrmMain::OfferPreviousExports() {
+    std::vector<std::unique_ptr<TProject>> projects;
+    Guarded([this, &projects] { projects = ProjectsWithIncompleteExport(m_dm.qryProjects); });
+    for (const auto& project : projects)
+        Guarded([&project] { OfferPreviousExport(*project); });
+}
+
 void TfrmMain::CreateControls() {
     auto* layout = new QVBoxLayout(this);
     grdProjects = ReadOnlyGrid(this, u"grdProjects"_s, m_dm.qryProjects,
@@ -104,7 +114,15 @@ void TfrmMain::CreateControls() {
                                 {u"SubstanceCode"_s, u"Substance Code"_s},
                                 {u"CreationDate"_s, u"Created"_s},
                                 {u"ModificationDate"_s, u"Modified"_s},
+                                {u"(export)"_s, u"Export"_s},
                                 {u"Path"_s, u"Path"_s}});
+    // Whether the project's directory holds an export, none, or one that did not finish.
+    auto* projects = static_cast<TRecordSetModel*>(grdProjects->model());
+    projects->setComputedColumn(5, [this](int row, int role) -> QVariant {
+        if (role != Qt::DisplayRole) return {};
+        const TField& path = m_dm.qryProjects.fieldByName(u"Path"_s);
+        return ExportStateText(ProjectExportState(m_dm.qryProjects.valueAt(row, path.index()).toString()));
+    });
     // Room for a description of a few words; the path takes what is left.
     grdProjects->setColumnWidth(1, grdProjects->fontMetrics().horizontalAdvance(u'0') * 30);
     layout->addWidget(grdProjects, 2);
@@ -233,6 +251,7 @@ void TfrmMain::ExportProject() {
     if (files.exec() != QDialog::Accepted) return;
     QApplication::processEvents();
     ::ExportProject(*project, files.Options());
+    grdProjects->viewport()->update(); // the export column
 }
 
 void TfrmMain::CopyProject() {

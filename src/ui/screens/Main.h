@@ -26,6 +26,7 @@ private:
     void CreateControls();
     void Connect();
     void OpenLists();
+    void OfferPreviousExports();
     bool HasRuns();
     void RemoveRun();
     void EditRuns();

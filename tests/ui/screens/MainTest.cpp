@@ -2,6 +2,7 @@
 
 #include "domain/ProjectDirectoryRebuild.h"
 #include "foundation/Installation.h"
+#include "foundation/SafeFolders.h"
 #include "ui/bound/DBNavigator.h"
 #include "ui/screens/Main.h"
 
@@ -9,9 +10,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -82,7 +85,7 @@ protected:
 TEST_F(MainTest, ShowsTheNewestProjectWithItsRunsUnderTheirCaptions) {
     EXPECT_EQ(main->windowTitle(), u"Overview of composed projects"_s);
     EXPECT_EQ(Headers(Projects()), (QStringList{u"Name"_s, u"Description"_s, u"Substance Code"_s,
-                                                u"Created"_s, u"Modified"_s, u"Path"_s}));
+                                                u"Created"_s, u"Modified"_s, u"Export"_s, u"Path"_s}));
     EXPECT_EQ(Headers(Runs()), (QStringList{u"ID"_s, u"Crop"_s, u"No in Season"_s, u"Scenario"_s,
                                             u"WaterbodyType"_s, u"#Appls."_s, u"Selected for Report"_s,
                                             u"Step 4"_s}));
@@ -509,6 +512,140 @@ TEST_F(MainTest, ArchiveAsksBeforeReplacingAFileAndRefusesKelvosOwnDirectories) 
                              {K::Error, u"Cannot write %1: it lies inside the working installation %2"_s.arg(
                                             inside, QDir(InstallDir()).canonicalPath())}}));
     EXPECT_FALSE(QFileInfo::exists(inside));
+}
+
+} // namespace
+
+namespace {
+
+// Every path below dir (links not followed) with its file's bytes.
+QMap<QString, QByteArray> Tree(const QString& dir) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QFile file(info.filePath());
+        files[QDir(dir).relativeFilePath(info.filePath())] =
+            info.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("/");
+    }
+    return files;
+}
+
+// Both projects exported once; their folders then left as a killed export leaves them.
+class MainKilledExportTest : public MainTest {
+protected:
+    static constexpr int exportColumn = 5;
+
+    void ExportBoth() {
+        for (const int project : {0, 1}) {
+            ClickCell(Projects(), project, 0);
+            ExportWith(true, false, project);
+            ASSERT_EQ(ui.TakeTexts(), QStringList{Saved(project)});
+            exported << Tree(paths[project]);
+        }
+    }
+    // Marked, the earlier export set aside in a marked folder, part of the new one written.
+    void LeaveAsAKilledExport(int project) {
+        const QString dir = paths[project];
+        QFile marker(dir + u'/' + ExportIncompleteMarker);
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write("unfinished");
+        marker.close();
+        const QString previous = MakeStagingFolder(dir, PreviousExportFolder);
+        QFile mark(previous + u'/' + PreviousExportMark);
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        mark.close();
+        const QString report = QFileInfo(dir).fileName() + u"_report.txt"_s;
+        for (const QString& entry : {u"TOXSWA"_s, u"PRZM"_s, u"MACRO"_s, report})
+            if (QFileInfo::exists(dir + u'/' + entry)) {
+                ASSERT_TRUE(QDir().rename(dir + u'/' + entry, previous + u'/' + entry));
+            }
+        ASSERT_TRUE(QDir().mkpath(dir + u"/TOXSWA"_s));
+        QFile half(dir + u"/TOXSWA/half.txt"_s);
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    }
+    QString PutBack(int project) const {
+        return u"The last export of %1 did not finish. Put the files of the export before it back?"_s.arg(
+            paths[project]);
+    }
+    QStringList States() { return GridColumn(Projects(), exportColumn); }
+
+    QList<QMap<QString, QByteArray>> exported;
+};
+
+// The export column says what each project's folder holds: nothing, a whole export, or a killed one.
+TEST_F(MainKilledExportTest, TheExportColumnSaysWhetherTheExportIsWholeOrIncomplete) {
+    const QString none = u"not exported"_s;
+    const QString whole = u"exported"_s;
+    const QString incomplete = u"export incomplete"_s;
+    EXPECT_EQ(States(), (QStringList{none, none}));
+    ClickCell(Projects(), 1, 0);
+    ExportWith(true, false);
+    EXPECT_EQ(ui.TakeTexts(), QStringList{Saved(1)});
+    EXPECT_EQ(States(), (QStringList{none, whole}));
+    ASSERT_NO_FATAL_FAILURE(LeaveAsAKilledExport(1));
+    EXPECT_EQ(States(), (QStringList{none, incomplete}));
+    // A mark in a folder without any export is an incomplete export too.
+    QFile marker(paths[0] + u'/' + ExportIncompleteMarker);
+    ASSERT_TRUE(QDir().mkpath(paths[0]));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    EXPECT_EQ(States(), (QStringList{incomplete, incomplete}));
+}
+
+// Opening the browser asks, once per project whose export was killed and in the list's order, whether to
+// put the export before it back: Yes puts it back whole, No leaves the folder as it is and the next
+// opening asks again; a folder that cannot be put back shows why, and the next project is still asked.
+TEST_F(MainKilledExportTest, OpeningOffersToPutBackTheExportBeforeAKilledOne) {
+    ASSERT_NO_FATAL_FAILURE(ExportBoth());
+    main.reset();
+    for (const int project : {0, 1})
+        ASSERT_NO_FATAL_FAILURE(LeaveAsAKilledExport(project));
+    const QMap<QString, QByteArray> killedBeta = Tree(paths[1]);
+
+    using K = TScriptedUserInterface::TKind;
+    ui.Answer(true, PutBack(0));
+    ui.Answer(false, PutBack(1));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(ui.Take(),
+              (QVector<TScriptedUserInterface::TEntry>{{K::Question, PutBack(0)}, {K::Question, PutBack(1)}}));
+    EXPECT_EQ(Tree(paths[0]), exported[0]);
+    EXPECT_EQ(Tree(paths[1]), killedBeta);
+    EXPECT_EQ(States(), (QStringList{u"exported"_s, u"export incomplete"_s}));
+
+    main.reset();
+    ui.Answer(true, PutBack(1));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(ui.TakeTexts(), QStringList{PutBack(1)});
+    EXPECT_EQ(Tree(paths[1]), exported[1]);
+    EXPECT_EQ(States(), (QStringList{u"exported"_s, u"exported"_s}));
+
+    // Nothing left to offer: nothing is asked.
+    main.reset();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(ui.Take(), QVector<TScriptedUserInterface::TEntry>());
+
+    // Alpha's folder is marked as another project's: Yes is refused with the reason, Beta is asked next.
+    main.reset();
+    for (const int project : {0, 1})
+        ASSERT_NO_FATAL_FAILURE(LeaveAsAKilledExport(project));
+    QFile alphaMarker(paths[0] + u'/' + ProjectMarkerName);
+    ASSERT_TRUE(alphaMarker.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    alphaMarker.write(ProjectMarkerText(ids[0] + 100));
+    alphaMarker.close();
+    const QMap<QString, QByteArray> killedAlpha = Tree(paths[0]);
+    ui.Answer(true, PutBack(0));
+    ui.Answer(true, PutBack(1));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(ui.Take(), (QVector<TScriptedUserInterface::TEntry>{
+                             {K::Question, PutBack(0)},
+                             {K::Error, u"The project directory \"%1\" is not deleted: it is the folder of another "
+                                        u"project or of another working installation."_s.arg(paths[0])},
+                             {K::Question, PutBack(1)}}));
+    EXPECT_EQ(Tree(paths[0]), killedAlpha);
+    EXPECT_EQ(Tree(paths[1]), exported[1]);
+    EXPECT_EQ(States(), (QStringList{u"export incomplete"_s, u"exported"_s}));
 }
 
 } // namespace
