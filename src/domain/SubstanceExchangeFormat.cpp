@@ -1,6 +1,7 @@
 #include "domain/SubstanceExchangeFormat.h"
 
 #include "foundation/Errors.h"
+#include "foundation/Numbers.h"
 #include "foundation/UserInterface.h"
 #include "store/CsvReader.h"
 #include "store/DataModuleKelvoADO.h"
@@ -46,9 +47,7 @@ QString CsvText(const QVariant& value, TFieldType type) {
 bool NeedsQuotePrefix(const QString& text) {
     static const QString formulaStarts = u"=+-@\t\r'"_s;
     if (text.isEmpty() || !formulaStarts.contains(text[0])) return false;
-    bool number = false;
-    const double value = text.toDouble(&number);
-    return !number || !std::isfinite(value) || text != text.trimmed();
+    return !ReadFileNumber(text) || text != text.trimmed();
 }
 
 // Such a text is written with a leading quote, as spreadsheets expect; the reading removes exactly it.
