@@ -100,7 +100,3 @@ QStringList SplitListed(const QStringList& valid, const QString& list, const QSt
     return entries;
 }
 
-void CheckLength(const QString& text, int maxLength, const QString& what) {
-    if (text.size() > maxLength)
-        throw TRefusedValue(u"%1 has at most %2 characters"_s.arg(what).arg(maxLength));
-}

@@ -36,5 +36,3 @@ void TakeProjectRoot(QStringList& arguments);
 // each time the longest run of parts naming an entry of valid (in any letter case) is taken, as valid
 // spells it; an unknown entry is refused, naming it.
 QStringList SplitListed(const QStringList& valid, const QString& list, const QString& what);
-// Raises a usage error when the text is longer than the field that takes it.
-void CheckLength(const QString& text, int maxLength, const QString& what);

@@ -25,9 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The wizards' name fields take 20 characters, the copy dialog's description 100.
-constexpr int MaxNameLength = 20;
-
 QTextStream& Out() {
     static QTextStream out(stdout);
     return out;
@@ -105,7 +102,6 @@ int CreateProject(QStringList arguments) {
     const auto waterBodies = TakeOption(arguments, u"--waterbodies"_s);
     const auto scenarios = TakeOption(arguments, u"--scenarios"_s);
     RequireNoArguments(arguments);
-    CheckLength(name, MaxNameLength, u"NAME"_s);
     if (const QString refusal = ProjectDescriptionRefusal(description); !refusal.isEmpty())
         throw TRefusedValue(refusal);
     if (crop.has_value() == cropList.has_value()) throw TUsageError(u"Give either --crop or --crops"_s);
@@ -306,7 +302,6 @@ int CopyProject(QStringList arguments) {
     const QString name = TakeArgument(arguments, u"NAME"_s);
     const QString newName = TakeArgument(arguments, u"NEWNAME"_s);
     RequireNoArguments(arguments);
-    CheckLength(newName, MaxNameLength, u"NEWNAME"_s);
     if (description)
         if (const QString refusal = ProjectDescriptionRefusal(*description); !refusal.isEmpty())
             throw TRefusedValue(refusal);

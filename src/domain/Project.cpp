@@ -49,9 +49,27 @@ TProject::TProject(const QString& name, const QString& description)
 
 TProject::~TProject() = default;
 
+QString ProjectNameTextRefusal(const QString& name) {
+    if (HasInvalidNameChar(name)) return u"invalid character (/ \\ : ? \" < > |)"_s;
+    try {
+        CheckSingleLineText(name, u"The project name"_s);
+    } catch (const EKelvoError& e) {
+        return e.Message();
+    }
+    if (name.size() > MaxProjectNameLength)
+        return u"The name %1 is longer than %2 characters: please shorten it."_s.arg(name).arg(MaxProjectNameLength);
+    return {};
+}
+
+QString ProjectNameRefusal(const QString& name) {
+    if (name.isEmpty()) return u"Enter project name"_s;
+    if (const QString refusal = ProjectNameTextRefusal(name); !refusal.isEmpty()) return refusal;
+    if (!dmKelvoADO->ProjectNameIsFree(name)) return u"Project name already exists"_s;
+    return {};
+}
+
 void TProject::SetName(const QString& name) {
-    if (HasInvalidNameChar(name)) throw EKelvoError(u"invalid character (/ \\ : ? \" < > |)"_s);
-    CheckSingleLineText(name, u"The project name"_s);
+    if (const QString refusal = ProjectNameTextRefusal(name); !refusal.isEmpty()) throw EKelvoError(refusal);
     Name = name;
 }
 

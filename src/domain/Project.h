@@ -25,6 +25,16 @@ void SetDefaultProjectRoot(const QString& directory);
 // project's folder); empty when it can.
 QString ProjectRootRefusal(const QString& root);
 
+// The longest project name.
+constexpr int MaxProjectNameLength = 20;
+// Why a name cannot be typed for a project (at most 20 characters, none a name may not hold: / \ : ? "
+// < > | and the rest HasInvalidNameChar refuses, no control character); empty when it can.
+QString ProjectNameTextRefusal(const QString& name);
+// Why a new project (made by a wizard or kelvo-cli, copied or restored) cannot take the name: none given,
+// refused as typed, or the name of a project already stored (in any letter case, also as the name of its
+// TOXSWA map); empty when it can. The one rule for every way a project gets its name.
+QString ProjectNameRefusal(const QString& name);
+
 // A project description is one line of at most this many characters.
 constexpr int MaxProjectDescriptionLength = 100;
 // Why description cannot describe a project, or empty when it can.
@@ -39,7 +49,7 @@ public:
     TProject& operator=(const TProject&) = delete;
 
     // --- the project and its choices (Project.cpp) ----------------------------------------------
-    // Refuses a name with a character that may not appear in names; the old name stays.
+    // Refuses a name ProjectNameTextRefusal refuses; the old name stays.
     void SetName(const QString& name);
     const QString& GetName() const { return Name; }
     // Refuses a description ProjectDescriptionRefusal refuses; the old description stays.

@@ -1,15 +1,11 @@
 #pragma once
 
+#include "domain/Project.h"
+
 #include <QString>
 
 // The project browser's actions on the current project of the project list (qryProjects), without
-// the window: the window and kelvo-cli call them.
-
-// The longest project name.
-constexpr int MaxProjectNameLength = 20;
-
-// Why a new project may not take the name (empty, too long, already taken); empty when it may.
-QString ProjectNameRefusal(const QString& newName);
+// the window: the window and kelvo-cli call them. A copy's name is checked by ProjectNameRefusal.
 
 // Copies the current project under the new name and stores the copy with its renumbered runs, then
 // makes the copy the current project. Shows "New project created: " + name, or why nothing was stored;

@@ -15,8 +15,8 @@ TWizardFinish FinishProjectWizard(TProjectWizardKind kind, TProject& project, co
         ShowMessage(u"Enter project name"_s);
         return TWizardFinish::StayOnName;
     }
-    if (!dmKelvoADO->ProjectNameIsFree(typedName)) {
-        ShowMessage(u"Project name already exists"_s);
+    if (const QString refusal = ProjectNameRefusal(typedName); !refusal.isEmpty()) {
+        ShowMessage(refusal);
         return TWizardFinish::StayOnName;
     }
     // The project directory must be free and outside Kelvo's own directories and other projects'.

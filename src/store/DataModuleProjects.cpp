@@ -128,13 +128,12 @@ int TdmKelvoADO::InsertProject(const QString& name, const QString& description, 
     }
 }
 
+// A project's TOXSWA map bears its name: a name taken by either is taken.
 bool TdmKelvoADO::ProjectNameIsFree(const QString& name) {
-    tblToxswaMap.open();
-    bool free = true;
-    for (tblToxswaMap.first(); free && !tblToxswaMap.eof(); tblToxswaMap.next())
-        free = tblToxswaMap.fieldByName(u"Name"_s).asString().toLower() != name.toLower();
-    tblToxswaMap.close();
-    return free;
+    for (const QString& sql : {u"SELECT Name FROM Projects"_s, u"SELECT Name FROM ToxswaMap"_s})
+        for (const TSqlRow& row : dbKelvoADO.Select(sql).rows)
+            if (row[0].toString().compare(name, Qt::CaseInsensitive) == 0) return false;
+    return true;
 }
 
 QString TdmKelvoADO::SubstanceText(const QString& code, const QString& column) {

@@ -171,9 +171,9 @@ TEST_F(CliTest, ARefusedValueExitsWithTwoAndItsReasonAlone) {
     const TCase cases[] = {
         {{u"substance"_s, u"new"_s, u"C23456789012345678901"_s, u"x"_s},
          u"CODE and NAME have at most 20 characters"_s},
-        {{u"project"_s, u"create"_s, u"--substance"_s, u"EXAMPLE_P"_s, u"--name"_s, QString(21, u'N'),
-          u"--crop"_s, u"Maize"_s},
-         u"NAME has at most 20 characters"_s},
+        {{u"project"_s, u"create"_s, u"--substance"_s, u"EXAMPLE_P"_s, u"--name"_s, u"N"_s, u"--description"_s,
+          QString(101, u'D'), u"--crop"_s, u"Maize"_s},
+         u"The project description has 101 characters, more than 100: please shorten it."_s},
         {{u"drift"_s, u"--crop"_s, u"Maize"_s, u"--apps"_s, u"0"_s},
          u"--apps needs a whole number of at least 1: 0"_s},
     };

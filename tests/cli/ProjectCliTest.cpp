@@ -239,6 +239,48 @@ TEST_F(ProjectCliTest, MitigateTheDriftRunsAndCopyTheProject) {
     EXPECT_EQ(mitigations(u"Step4"_s).values(), mitigated.values());
 }
 
+// A new project's name is taken or refused by one rule, with the same reason, whether a wizard makes the
+// project, the browser copies one or an archive is restored under it.
+TEST_F(ProjectCliTest, ANewProjectNameIsCheckedByOneRule) {
+    Create(u"Taken"_s, {u"--crop"_s, u"Hops"_s});
+    const QString archive = ProjectsRoot() + u"/taken.kelvo.zip"_s;
+    Ok({u"project"_s, u"archive"_s, u"Taken"_s, archive});
+    const QString invalid = u"invalid character (/ \\ : ? \" < > |)"_s;
+    struct TCase {
+        QString name;
+        QString refusal; // empty: taken
+    } cases[] = {
+        {u"TAKEN"_s, u"Project name already exists"_s},
+        {u"a,b"_s, invalid},
+        {u"v1.2"_s, invalid},
+        {u"a/b"_s, invalid},
+        {u"..a"_s, invalid},
+        {u"A23456789012345678901"_s, u"The name A23456789012345678901 is longer than 20 characters"_s},
+        {u"Tab\there"_s, u"control character"_s},
+        {u"Fine"_s, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        // Each way makes a project of its own when the name is taken.
+        const auto named = [&c](const QString& way) { return c.refusal.isEmpty() ? c.name + way : c.name; };
+        const TCliRun runs[] = {
+            Cli({u"project"_s, u"create"_s, u"--substance"_s, u"EXAMPLE_P"_s, u"--name"_s, named(u"1"_s), u"--root"_s,
+                 root, u"--crop"_s, u"Hops"_s}),
+            Cli({u"project"_s, u"copy"_s, u"Taken"_s, named(u"2"_s), u"--root"_s, root}),
+            Cli({u"project"_s, u"restore"_s, archive, u"--name"_s, named(u"3"_s), u"--root"_s, root}),
+        };
+        for (const TCliRun& run : runs) {
+            if (c.refusal.isEmpty()) {
+                EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            } else {
+                EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+                EXPECT_TRUE(run.err.contains(c.refusal)) << run.err.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(ProjectNames().size(), 4);
+}
+
 TEST_F(ProjectCliTest, CreationRefusals) {
     Create(u"Taken"_s, {u"--crop"_s, u"Hops"_s});
     const QStringList create = {u"project"_s, u"create"_s, u"--root"_s, root};
