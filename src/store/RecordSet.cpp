@@ -143,7 +143,10 @@ TField& TRecordSet::field(int index) const {
 }
 
 TField* TRecordSet::findField(const QString& name) const {
-    // A literal's text is static: no header, and the same address at every call.
+    // Names written in the code (static, immutable text) are looked up through a small table first: the
+    // text's address only picks the slot, and a slot answers only for the same text, compared character
+    // for character. So however Qt lays out or shares literals, a wrong guess costs a miss, never a wrong
+    // field. The import of a large substance file asks for a few names millions of times.
     TLiteralName* literal = nullptr;
     if (!name.isNull() && !name.data_ptr().isMutable()) {
         literal = &m_literalLookup[(reinterpret_cast<quintptr>(name.constData()) / sizeof(char16_t)) %
