@@ -10,9 +10,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <tuple>
@@ -97,6 +99,31 @@ QString PrzmState(const QString& folder) {
     return ReadText(folder + u"/chmdat.dat"_s) + u'|' + ReadText(folder + u"/chmnum.dat"_s);
 }
 
+// Every file below directory (hidden ones too), by its path there, with its text, times blanked.
+QMap<QString, QString> DirectoryFiles(const QString& directory) {
+    QMap<QString, QString> files;
+    QDirIterator it(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(directory).relativeFilePath(path), WithoutTimes(ReadText(path)));
+    }
+    return files;
+}
+
+// Whether a folder holds each file of an export, in place or in a folder an export set the previous one
+// aside in (.kelvo-previous-*).
+bool KeptWhole(const QMap<QString, QString>& folder, const QMap<QString, QString>& wholeExport) {
+    static const QRegularExpression setAside(u"^\\.kelvo-previous-[^/]+/"_s);
+    QMap<QString, QString> aside;
+    for (auto it = folder.cbegin(); it != folder.cend(); ++it)
+        if (const auto match = setAside.match(it.key()); match.hasMatch())
+            aside.insert(it.key().mid(match.capturedLength()), it.value());
+    for (auto it = wholeExport.cbegin(); it != wholeExport.cend(); ++it)
+        if (folder.value(it.key()) != it.value() && (!aside.contains(it.key()) || aside.value(it.key()) != it.value()))
+            return false;
+    return !wholeExport.isEmpty();
+}
+
 // A project directory that looks complete (files, no mark) with its files; otherwise "unfinished".
 QString DirectoryState(const QString& directory) {
     QStringList files;
@@ -114,6 +141,17 @@ QString DirectoryState(const QString& directory) {
 struct TState {
     QString scenario, macro, przm, project;
 };
+
+// Rounds added while no round has killed the job in its middle.
+constexpr int ExtraRounds = 6;
+const char* const ProvedNothing =
+    "the kill test proved nothing: kelvo-cli ended before every kill moment, no round killed it in the "
+    "middle of the job";
+
+// The moment of an added round (extra > 0) is drawn earlier, halved for each one before it.
+qint64 KillMoment(qint64 drawn, int extra) {
+    return extra > 0 ? drawn >> extra : drawn;
+}
 
 class KillTest : public TInstallationTest {
 protected:
@@ -198,8 +236,10 @@ protected:
         std::uniform_int_distribution<qint64> moment(0, duration);
         const int rounds = EnvironmentNumber("KELVO_KILL_ROUNDS", 3);
         int killed = 0;
-        for (int round = 1; round <= rounds; ++round) {
-            const qint64 delay = moment(random);
+        // Rounds whose job ended before its kill moment prove nothing: while none was killed, more rounds
+        // follow at ever earlier moments.
+        for (int round = 1; round <= rounds || (killed == 0 && round <= rounds + ExtraRounds); ++round) {
+            const qint64 delay = KillMoment(moment(random), round - rounds);
             SCOPED_TRACE(
                 u"round %1, killed after %2 ms of %3"_s.arg(round).arg(delay).arg(duration).toStdString());
             ASSERT_TRUE(CopyTree(Base(), Round()) && QDir().mkpath(Root(Round())));
@@ -231,6 +271,161 @@ protected:
         std::printf("%s: %d rounds, %d killed mid-job, job %lld ms\n",
                     ::testing::UnitTest::GetInstance()->current_test_info()->name(), rounds, killed,
                     static_cast<long long>(duration));
+        if (!HasFailure()) EXPECT_GT(killed, 0) << ProvedNothing;
+    }
+
+    // --- two jobs at once on one installation and one projects root -------------------------------
+
+    // The stores, BIG's folder file by file, and the folder of BIG's copy restored as BIG2 ("absent").
+    struct TRaceState {
+        TState stores;
+        QMap<QString, QString> big;
+        QString big2;
+    };
+    TRaceState RaceState(const QString& installation) {
+        const QString copy = Root(installation) + u"/BIG2"_s;
+        return {State(installation), DirectoryFiles(Root(installation) + u"/BIG"_s),
+                QFileInfo::exists(copy) ? DirectoryState(copy) : u"absent"_s};
+    }
+    // The round's installation and projects root as the race finds them.
+    bool StartRound() const { return CopyTree(Base(), Round()) && CopyTree(Root(Base()), Root(Round())); }
+    // The jobs run one after the other, each to its end.
+    TRaceState Sequence(const QList<QStringList>& jobs) {
+        EXPECT_TRUE(StartRound());
+        for (const QStringList& job : jobs)
+            Cli(Round(), job);
+        const TRaceState state = RaceState(Round());
+        EXPECT_TRUE(RemoveRound());
+        return state;
+    }
+
+    // The export of BIG and the restore of BIG's archive as BIG2 into the same projects root start together;
+    // one of them, in turn, is killed at a random moment, the other runs to its end. Afterwards every store
+    // is as before, as after either job or as after both; BIG's folder is a whole export, or marked with the
+    // export before it kept whole; BIG2 is whole or absent; a job that ended did all its work; the projects
+    // root holds nothing half made beside them; the installation opens again.
+    void RaceRounds(const QStringList& exportJob, const QStringList& restoreJob) {
+        const TRaceState before = RaceState(Base());
+        const TRaceState exported = Sequence({exportJob});
+        const TRaceState restored = Sequence({restoreJob});
+        const QList<TRaceState> both{Sequence({exportJob, restoreJob}), Sequence({restoreJob, exportJob})};
+        if (HasFailure()) return;
+
+        // The race run whole, for its length.
+        ASSERT_TRUE(StartRound());
+        QElapsedTimer clock;
+        clock.start();
+        {
+            QProcess first, second;
+            for (QProcess* p : {Start(Round(), exportJob, first), Start(Round(), restoreJob, second)})
+                ASSERT_TRUE(p->waitForFinished(300000));
+        }
+        const qint64 duration = clock.elapsed();
+        ASSERT_TRUE(RemoveRound());
+
+        const auto in = [](const QString& state, const QList<const TRaceState*>& outcomes,
+                           QString TState::*store) {
+            return std::any_of(outcomes.begin(), outcomes.end(),
+                               [&](const TRaceState* o) { return o->stores.*store == state; });
+        };
+        const QList<const TRaceState*> all{&before, &exported, &restored, &both[0], &both[1]};
+        const QList<const TRaceState*> withExport{&exported, &both[0], &both[1]};
+        const QList<const TRaceState*> withRestore{&restored, &both[0], &both[1]};
+
+        std::mt19937 random(static_cast<unsigned>(EnvironmentNumber("KELVO_KILL_SEED", 13)));
+        std::uniform_int_distribution<qint64> moment(0, duration);
+        const int rounds = EnvironmentNumber("KELVO_KILL_ROUNDS", 3);
+        const char* const names[] = {"export", "restore"};
+        int killed[] = {0, 0};
+        for (int round = 1; round <= rounds || ((killed[0] == 0 || killed[1] == 0) && round <= rounds + ExtraRounds);
+             ++round) {
+            const int victim = round % 2 == 1 ? 0 : 1;
+            if (round > rounds && killed[victim] > 0) continue;
+            const qint64 delay = KillMoment(moment(random), round - rounds);
+            SCOPED_TRACE(u"round %1, the %2 killed after %3 ms of %4"_s.arg(round)
+                             .arg(QString::fromLatin1(names[victim]))
+                             .arg(delay)
+                             .arg(duration)
+                             .toStdString());
+            ASSERT_TRUE(StartRound());
+            QProcess processes[2];
+            Start(Round(), exportJob, processes[0]);
+            Start(Round(), restoreJob, processes[1]);
+            bool ended[] = {false, false};
+            for (int job : {0, 1})
+                ASSERT_TRUE(processes[job].waitForStarted());
+            if (!processes[victim].waitForFinished(static_cast<int>(delay))) {
+                processes[victim].kill();
+                processes[victim].waitForFinished();
+                ++killed[victim];
+            } else {
+                ended[victim] = processes[victim].exitStatus() == QProcess::NormalExit;
+            }
+            ASSERT_TRUE(processes[1 - victim].waitForFinished(300000));
+            ended[1 - victim] = true;
+            // A job that ends did its work, or was refused because the other held the projects root.
+            bool done[] = {false, false};
+            for (int job : {0, 1}) {
+                if (!ended[job]) continue;
+                const QString err = QString::fromUtf8(processes[job].readAllStandardError());
+                done[job] = processes[job].exitCode() == 0;
+                EXPECT_TRUE(done[job] || (processes[job].exitCode() == 1 &&
+                                          err.contains(u"Another Kelvo is working on the projects in"_s)))
+                    << names[job] << " failed: " << err.toStdString();
+            }
+
+            const TRaceState now = RaceState(Round());
+            if (HasFatalFailure()) return;
+            for (const auto& [name, store] : {std::pair{"scenario database", &TState::scenario},
+                                              {"MACRO database", &TState::macro},
+                                              {"PRZM chemical data", &TState::przm}}) {
+                EXPECT_TRUE(in(now.stores.*store, all, store))
+                    << name << " is neither as before nor as after either job or both";
+                if (done[0]) {
+                    EXPECT_TRUE(in(now.stores.*store, withExport, store)) << name << " lost the export";
+                }
+                if (done[1]) {
+                    EXPECT_TRUE(in(now.stores.*store, withRestore, store)) << name << " lost the restore";
+                }
+            }
+            if (done[0]) {
+                EXPECT_EQ(now.big, exported.big) << "the export ended but BIG's folder is not its export";
+            } else {
+                EXPECT_TRUE(now.big == before.big || now.big == exported.big ||
+                            (now.stores.project == u"unfinished"_s &&
+                             (KeptWhole(now.big, before.big) || KeptWhole(now.big, exported.big))))
+                    << "BIG's folder is neither a whole export nor marked with the export before it kept whole";
+            }
+            if (done[1]) {
+                EXPECT_EQ(now.big2, restored.big2) << "the restore ended but BIG2's folder is not whole";
+            } else {
+                EXPECT_TRUE(now.big2 == u"absent"_s || now.big2 == restored.big2) << "BIG2's folder is half made";
+            }
+            // Beside the lock, only the projects' folders, each carrying its marker; a staging folder only
+            // where the restore was killed.
+            for (const QFileInfo& entry : QDir(Root(Round())).entryInfoList(
+                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                const QString name = entry.fileName();
+                if (name == u".kelvo-lock"_s) continue;
+                if (name == u"BIG"_s || name == u"BIG2"_s) {
+                    EXPECT_TRUE(QFileInfo(entry.filePath() + u"/.kelvo-project"_s).isFile())
+                        << name.toStdString() << " has no marker";
+                } else {
+                    EXPECT_TRUE(!ended[1] && name.startsWith(u".BIG2.restoring-"_s))
+                        << name.toStdString() << " left in the projects root";
+                }
+            }
+            // The next start finds a working installation.
+            Cli(Round(), {u"project"_s, u"list"_s});
+            Cli(Round(), {u"substances"_s});
+            ASSERT_TRUE(RemoveRound());
+            if (HasFailure()) break;
+        }
+        RecordProperty("rounds", rounds);
+        std::printf("%s: %d rounds, export killed %d, restore killed %d mid-job, race %lld ms\n",
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name(), rounds, killed[0], killed[1],
+                    static_cast<long long>(duration));
+        if (!HasFailure()) EXPECT_TRUE(killed[0] > 0 && killed[1] > 0) << ProvedNothing;
     }
 };
 
@@ -329,6 +524,28 @@ TEST_F(KillTest, MigrationOfAnOlderDatabase) {
 // The step that adds the runs' Step 4 mitigation, alone.
 TEST_F(KillTest, MigrationOfASchema3Database) {
     KillRounds([](const QString& base) { MakeOlderDatabase(base, u"schema_v3"_s); }, {u"substances"_s});
+}
+
+} // namespace
+
+namespace {
+
+// Two kelvo-cli processes on one installation and one projects root: the export of BIG (exported once
+// before) and the restore of BIG's archive as BIG2, each killed in turn.
+TEST_F(KillTest, ExportRacingARestoreIntoTheSameRoot) {
+    const QString archive = InstallDir() + u"BIG.kelvo.zip"_s;
+    // Prepared where the rounds run, so that the paths in rows, files and markers are the rounds' own.
+    ASSERT_TRUE(CopyTree(tempDir.path() + u"/data"_s, Round() + u"/data"_s));
+    for (const QString& model : {u"MACRO"_s, u"PRZM"_s, u"TOXSWA"_s})
+        ASSERT_TRUE(CopyTree(tempDir.path() + u'/' + model, Round() + u'/' + model));
+    MakeBigProject(Round());
+    Cli(Round(), {u"project"_s, u"export"_s, u"BIG"_s});
+    Cli(Round(), {u"project"_s, u"archive"_s, u"BIG"_s, archive});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(CopyTree(Round(), Base()) && CopyTree(Root(Round()), Root(Base())));
+    ASSERT_TRUE(RemoveRound());
+    RaceRounds({u"project"_s, u"export"_s, u"BIG"_s},
+               {u"project"_s, u"restore"_s, archive, u"--name"_s, u"BIG2"_s, u"--root"_s, Root(Round())});
 }
 
 } // namespace
