@@ -530,28 +530,6 @@ TEST_F(KillTest, MigrationOfASchema3Database) {
 
 namespace {
 
-// Two kelvo-cli processes on one installation and one projects root: the export of BIG (exported once
-// before) and the restore of BIG's archive as BIG2, each killed in turn.
-TEST_F(KillTest, ExportRacingARestoreIntoTheSameRoot) {
-    const QString archive = InstallDir() + u"BIG.kelvo.zip"_s;
-    // Prepared where the rounds run, so that the paths in rows, files and markers are the rounds' own.
-    ASSERT_TRUE(CopyTree(tempDir.path() + u"/data"_s, Round() + u"/data"_s));
-    for (const QString& model : {u"MACRO"_s, u"PRZM"_s, u"TOXSWA"_s})
-        ASSERT_TRUE(CopyTree(tempDir.path() + u'/' + model, Round() + u'/' + model));
-    MakeBigProject(Round());
-    Cli(Round(), {u"project"_s, u"export"_s, u"BIG"_s});
-    Cli(Round(), {u"project"_s, u"archive"_s, u"BIG"_s, archive});
-    ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(CopyTree(Round(), Base()) && CopyTree(Root(Round()), Root(Base())));
-    ASSERT_TRUE(RemoveRound());
-    RaceRounds({u"project"_s, u"export"_s, u"BIG"_s},
-               {u"project"_s, u"restore"_s, archive, u"--name"_s, u"BIG2"_s, u"--root"_s, Root(Round())});
-}
-
-} // namespace
-
-namespace {
-
 TEST_F(KillTest, SubstanceImport) {
     const QString file = InstallDir() + u"library.json"_s;
     KillRounds(
@@ -578,6 +556,28 @@ TEST_F(KillTest, ProjectRestore) {
             Cli(base, {u"project"_s, u"delete"_s, u"BIG"_s});
         },
         {u"project"_s, u"restore"_s, archive, u"--root"_s, Root(Round())});
+}
+
+} // namespace
+
+namespace {
+
+// Two kelvo-cli processes on one installation and one projects root: the export of BIG (exported once
+// before) and the restore of BIG's archive as BIG2, each killed in turn.
+TEST_F(KillTest, ExportRacingARestoreIntoTheSameRoot) {
+    const QString archive = InstallDir() + u"BIG.kelvo.zip"_s;
+    // Prepared where the rounds run, so that the paths in rows, files and markers are the rounds' own.
+    ASSERT_TRUE(CopyTree(tempDir.path() + u"/data"_s, Round() + u"/data"_s));
+    for (const QString& model : {u"MACRO"_s, u"PRZM"_s, u"TOXSWA"_s})
+        ASSERT_TRUE(CopyTree(tempDir.path() + u'/' + model, Round() + u'/' + model));
+    MakeBigProject(Round());
+    Cli(Round(), {u"project"_s, u"export"_s, u"BIG"_s});
+    Cli(Round(), {u"project"_s, u"archive"_s, u"BIG"_s, archive});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(CopyTree(Round(), Base()) && CopyTree(Root(Round()), Root(Base())));
+    ASSERT_TRUE(RemoveRound());
+    RaceRounds({u"project"_s, u"export"_s, u"BIG"_s},
+               {u"project"_s, u"restore"_s, archive, u"--name"_s, u"BIG2"_s, u"--root"_s, Root(Round())});
 }
 
 } // namespace
