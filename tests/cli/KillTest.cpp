@@ -526,6 +526,23 @@ TEST_F(KillTest, MigrationOfASchema3Database) {
     KillRounds([](const QString& base) { MakeOlderDatabase(base, u"schema_v3"_s); }, {u"substances"_s});
 }
 
+// The step that links map links and simulation parameters to their project and run, alone, on a database
+// holding rows deleted projects left behind.
+TEST_F(KillTest, MigrationOfASchema4Database) {
+    KillRounds(
+        [](const QString& base) {
+            MakeOlderDatabase(base, u"schema_v3"_s);
+            TConnection c;
+            c.Open(base + u"/data/kelvo_db.sqlite"_s);
+            c.Execute(u"ALTER TABLE Runs ADD COLUMN BufferDistance REAL"_s);
+            c.Execute(u"ALTER TABLE Runs ADD COLUMN DriftReduction SMALLINT"_s);
+            c.Execute(u"UPDATE meta SET Value = '4' WHERE Key = 'SchemaVersion'"_s);
+            c.Execute(u"INSERT INTO MapxProject (MapID, ProjectID) VALUES (5, 8)"_s);
+            c.Execute(u"INSERT INTO SimulationParameters (RunID) VALUES ('00003d_pa')"_s);
+        },
+        {u"substances"_s});
+}
+
 } // namespace
 
 namespace {
