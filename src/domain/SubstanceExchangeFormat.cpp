@@ -157,8 +157,14 @@ TSubstanceFile ReadCsv(const QString& text, const QString& fileName) {
     file.detected = semicolon ? u"semicolon separated, decimal comma"_s : u"comma separated, decimal point"_s;
     QVector<TCsvRow> rows = SplitCsvRows(text.mid(pos), fileName, separator, line);
     if (rows.isEmpty()) throw EKelvoError(Fail(fileName, u"line %1"_s.arg(line), u"no header row"_s));
-    for (const QString& name : rows.takeFirst().cells)
-        file.fields << name.trimmed();
+    const TCsvRow header = rows.takeFirst();
+    for (const QString& name : header.cells) {
+        // Columns are named as the import finds them: in any case.
+        const QString field = name.trimmed();
+        if (!field.isEmpty() && file.fields.contains(field, Qt::CaseInsensitive))
+            throw EKelvoError(Fail(fileName, u"line %1"_s.arg(header.line), u"column %1 is named twice"_s.arg(field)));
+        file.fields << field;
+    }
     for (const TCsvRow& row : std::as_const(rows)) {
         const QStringList& cells = row.cells;
         if (cells.size() == 1 && cells[0].trimmed().isEmpty()) continue;

@@ -294,8 +294,11 @@ EKelvoError TField::NotFitting(const QVariant& value) const {
 
 void TField::checkRange(const QVariant& value) const {
     // A converted value is empty only as an invalid variant.
-    if (!value.isValid() || (m_min == 0 && m_max == 0) || !isNumeric()) return;
+    if (!value.isValid() || !isNumeric()) return;
     const double v = AsDouble(value);
+    // A number too small for a double's full precision reaches no model: it is refused, not rounded to 0.
+    if (std::fpclassify(v) == FP_SUBNORMAL) throw NotFitting(value);
+    if (m_min == 0 && m_max == 0) return;
     if (v >= m_min && v <= m_max) return;
     if (isWholeNumber())
         throw EKelvoError(u"%1 is not a valid value for field '%2'. The allowed range is %3 to %4"_s.arg(

@@ -663,7 +663,7 @@ TEST_F(SubstanceRulesTest, FieldsRefuseValuesOutsideTheirRanges) {
         {0, u"ExpFreSed"_s, 0.09, range(u"0.09"_s, u"ExpFreSed"_s, u"0.1"_s, u"2"_s)},
         {0, u"DT50WatRef"_s, 0.1, {}},
         {0, u"TemRefTraSed"_s, 41, range(u"41"_s, u"TemRefTraSed"_s, u"0"_s, u"40"_s)},
-        {0, u"CofDifAirRef"_s, -5, {}},
+        {0, u"CofDifAirRef"_s, -5, range(u"-5"_s, u"CofDifAirRef"_s, u"0"_s, u"0.9999999"_s)},
         {1, u"diffusion"_s, 0.0003, range(u"0.0003"_s, u"diffusion"_s, u"0"_s, u"0.0002"_s)},
         {1, u"diffusion"_s, 0.0002, {}},
         {1, u"fext"_s, 0.51, range(u"0.51"_s, u"fext"_s, u"0"_s, u"0.5"_s)},
