@@ -54,10 +54,31 @@ QByteArray Zip(const QMap<QString, QByteArray>& files, const QDateTime& time) {
     return zip;
 }
 
-bool IsSafeArchivePath(const QString& path) {
-    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\') || path.contains(u':')) return false;
+QString ArchivePathRefusal(const QString& path) {
     const QStringList parts = path.split(u'/');
-    return std::none_of(parts.begin(), parts.end(), [](const QString& part) { return part == u".."_s; });
+    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\') || path.contains(u':') ||
+        std::any_of(parts.begin(), parts.end(), [](const QString& part) { return part == u".."_s; }))
+        return u"would leave the project directory"_s;
+    if (std::any_of(path.begin(), path.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return u"holds a control character"_s;
+    return {};
+}
+
+QString PrintablePath(const QString& path) {
+    QString printable;
+    for (const QChar c : path) {
+        if (c.category() != QChar::Other_Control)
+            printable += c;
+        else if (c == u'\n')
+            printable += u"\\n"_s;
+        else if (c == u'\t')
+            printable += u"\\t"_s;
+        else if (c == u'\r')
+            printable += u"\\r"_s;
+        else
+            printable += u"\\x%1"_s.arg(static_cast<uint>(c.unicode()), 2, 16, QChar(u'0'));
+    }
+    return printable;
 }
 
 QMap<QString, QByteArray> ReadZip(const QString& fileName, const TArchiveLimits& limits) {
@@ -82,7 +103,8 @@ QMap<QString, QByteArray> ReadZip(const QString& fileName, const TArchiveLimits&
             throw fail(u"the archive holds more than %1 entries, the most Kelvo reads"_s.arg(limits.entries));
         const char* utf8 = archive_entry_pathname_utf8(entry);
         const QString path = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(entry));
-        if (!IsSafeArchivePath(path)) throw fail(u"the path %1 would leave the project directory"_s.arg(path));
+        if (const QString refusal = ArchivePathRefusal(path); !refusal.isEmpty())
+            throw fail(u"the path %1 %2"_s.arg(PrintablePath(path), refusal));
         const auto type = archive_entry_filetype(entry);
         if (archive_entry_symlink(entry) || archive_entry_hardlink(entry) || (type != AE_IFREG && type != AE_IFDIR))
             throw fail(u"%1 is a link, not a file"_s.arg(path));

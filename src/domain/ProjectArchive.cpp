@@ -48,16 +48,33 @@ QString Sha256(const QByteArray& bytes) {
     return QString::fromLatin1(digest.toHex());
 }
 
-// The project's files: everything in its directory but the marker, which belongs to one installation.
+// The project's files: everything in its directory but the marker, which belongs to one installation. What
+// the archive could not be read back with is refused before it is read: a name ReadZip refuses, a file
+// larger than an entry may be, more files or bytes than an archive holds beside its own three files.
 QMap<QString, QByteArray> ProjectDirectoryFiles(const QString& directory) {
     QMap<QString, QByteArray> files;
     if (!QFileInfo(directory).isDir()) return files;
     const QDir root(directory);
+    const TArchiveLimits limits;
+    qint64 total = 0;
     QDirIterator it(directory, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         const QString relative = root.relativeFilePath(file);
         if (relative == ProjectMarkerName) continue;
+        if (!ArchivePathRefusal(FilesFolder + relative).isEmpty())
+            throw EKelvoError(u"Cannot archive %1: Kelvo does not read a file whose name holds a \\, a : or a control "
+                              u"character back from an archive. Rename the file or move it out of the project folder."_s
+                                  .arg(PrintablePath(file)));
+        const qint64 size = it.fileInfo().size();
+        if (size > limits.entry)
+            throw EKelvoError(u"Cannot archive %1: it is larger than %2, the most Kelvo reads from one file of an archive"_s
+                                  .arg(file, FileSizeText(limits.entry)));
+        total += size;
+        if (total > limits.total || files.size() + 3 >= limits.entries)
+            throw EKelvoError(u"Cannot archive %1: it holds more than %2 or %3 files, the most Kelvo reads from an archive"_s
+                                  .arg(directory, FileSizeText(limits.total))
+                                  .arg(limits.entries - 3));
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly)) throw EKelvoError(u"Cannot read %1: %2"_s.arg(file, in.errorString()));
         files.insert(FilesFolder + relative, in.readAll());

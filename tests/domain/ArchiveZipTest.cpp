@@ -133,6 +133,39 @@ TEST_F(ArchiveZipTest, AZipIsReadWithinItsLimitsAndRefusedAtTheFirstPastThem) {
     EXPECT_EQ(QByteArray(3, '\0'), files.value(u"files/a"_s));
 }
 
+// Each path an archive's entry may or may not have: one that would leave the folder it is unpacked into,
+// or holds a control character, refuses the zip, shown on one line; every other path is read as it is.
+TEST_F(ArchiveZipTest, AnEntrysPathMayNeitherLeaveTheFolderNorHoldAControlCharacter) {
+    const struct {
+        QString path;
+        QString message; // after "FILE: "; empty when the zip is read
+    } cases[] = {
+        {u"files/a b \u00e9\u00fc #%&'.txt"_s, {}},
+        {u"files/.hidden"_s, {}},
+        {u"files/TOXSWA/deep/x.txt"_s, {}},
+        {u"../evil.txt"_s, u"the path ../evil.txt would leave the project directory"_s},
+        {u"files/../../evil.txt"_s, u"the path files/../../evil.txt would leave the project directory"_s},
+        {u"/tmp/evil.txt"_s, u"the path /tmp/evil.txt would leave the project directory"_s},
+        {u"files/..\\..\\evil.txt"_s, u"the path files/..\\..\\evil.txt would leave the project directory"_s},
+        {u"C:evil.txt"_s, u"the path C:evil.txt would leave the project directory"_s},
+        {u"files/two\nlines.txt"_s, u"the path files/two\\nlines.txt holds a control character"_s},
+        {u"files/a\tb\rc.txt"_s, u"the path files/a\\tb\\rc.txt holds a control character"_s},
+        {u"files/bell\u0007\u007f.txt"_s, u"the path files/bell\\x07\\x7f.txt holds a control character"_s},
+        {u"files/c1\u0085.txt"_s, u"the path files/c1\\x85.txt holds a control character"_s},
+    };
+    for (const auto& c : cases) {
+        const QString file = Written(WriteZip({{c.path, 3}}));
+        const QString refusal = Refusal(file, {});
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(QString(), refusal) << c.path.toStdString();
+            EXPECT_EQ((QStringList{c.path}), ReadZip(file).keys());
+            continue;
+        }
+        EXPECT_EQ(file + u": "_s + c.message, refusal) << c.path.toStdString();
+        EXPECT_EQ(c.message, u"the path %1 %2"_s.arg(PrintablePath(c.path), ArchivePathRefusal(c.path)));
+    }
+}
+
 // A zip bomb: an entry of zeros that unpacks past the real limit of one entry is refused there.
 TEST_F(ArchiveZipTest, AnEntryPastTheRealLimitIsRefused) {
     const QString file = Written(WriteZip({{u"files/bomb"_s, ArchiveEntryLimit + 1}}));
