@@ -103,3 +103,8 @@ QString TConsoleUserInterface::AskDirectory(const QString& caption, const QStrin
     QTextStream(stderr) << caption << u" (refused: give the directory as an argument)"_s << Qt::endl;
     return {};
 }
+
+QString TConsoleUserInterface::AskText(const QString& caption, const QString& label, const QString&) {
+    QTextStream(stderr) << caption << u": "_s << label << u" (refused: give it as an argument)"_s << Qt::endl;
+    return {};
+}

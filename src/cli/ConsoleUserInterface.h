@@ -20,9 +20,10 @@ public:
     // --yes saves, --no discards, neither cancels.
     TSaveAnswer AskSaveDiscardCancel(const QString& text) override;
     std::unique_ptr<TProgressWindow> CreateProgress(const QString& comment, int steps) override;
-    // kelvo-cli takes file and directory names as arguments: a question for one is refused.
+    // kelvo-cli takes file and directory names and other texts as arguments: a question for one is refused.
     QString AskSaveFileName(const QString& caption, const QString& suggested, const QString& filter) override;
     QString AskDirectory(const QString& caption, const QString& start) override;
+    QString AskText(const QString& caption, const QString& label, const QString& suggested) override;
 
 private:
     TCliAnswer m_answer;

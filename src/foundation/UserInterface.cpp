@@ -35,6 +35,10 @@ public:
         QTextStream(stderr) << caption << " (cancelled)" << Qt::endl;
         return {};
     }
+    QString AskText(const QString& caption, const QString&, const QString&) override {
+        QTextStream(stderr) << caption << " (cancelled)" << Qt::endl;
+        return {};
+    }
 };
 
 TFallbackUserInterface fallback;
@@ -89,6 +93,10 @@ QString AskSaveFileName(const QString& caption, const QString& suggested, const 
 }
 QString AskDirectory(const QString& caption, const QString& start) {
     return UserInterface().AskDirectory(caption, start);
+}
+
+QString AskText(const QString& caption, const QString& label, const QString& suggested) {
+    return UserInterface().AskText(caption, label, suggested);
 }
 
 void ShowCurrentException() {

@@ -64,6 +64,11 @@ public:
         (void)caption, (void)start;
         return {};
     }
+    // A line of text the user types, the suggestion offered; empty when the user cancelled.
+    virtual QString AskText(const QString& caption, const QString& label, const QString& suggested) {
+        (void)caption, (void)label, (void)suggested;
+        return {};
+    }
 };
 
 // Installs the handler (not owned); nullptr restores the fallback, which writes to stderr and answers No.
@@ -83,6 +88,7 @@ TYesNoCancel AskYesNoCancel(const QString& text);
 QString AskSaveFileName(const QString& caption, const QString& suggested, const QString& filter);
 QString AskDirectory(const QString& caption, const QString& start);
 QString AskOpenFileName(const QString& caption, const QString& start, const QString& filter);
+QString AskText(const QString& caption, const QString& label, const QString& suggested);
 
 // Shows the exception being handled through the standard error display; a silent cancel shows nothing,
 // a memory failure says so. Call only inside a catch block.

@@ -48,6 +48,21 @@ TEST(ConsoleUserInterfaceTest, AnswersQuestionsAsToldAndNamesThemOnStderr) {
     }
 }
 
+// kelvo-cli takes a name as an argument: asked for one, it answers none whatever --yes or --no says, and
+// says so.
+TEST(ConsoleUserInterfaceTest, AQuestionForATextIsRefusedWhateverTheAnswerGiven) {
+    QTemporaryDir temp;
+    for (const TCliAnswer given : {TCliAnswer::Refuse, TCliAnswer::Yes, TCliAnswer::No}) {
+        TConsoleUserInterface console(given);
+        QString answer = u"unchanged"_s;
+        const QString said = CaptureStderr(temp.filePath(u"err"_s), [&] {
+            answer = console.AskText(u"Restore project Beta"_s, u"Restore it as:"_s, u"Beta_2"_s);
+        });
+        EXPECT_EQ(QString(), answer);
+        EXPECT_EQ(u"Restore project Beta: Restore it as: (refused: give it as an argument)\n"_s, said);
+    }
+}
+
 TEST(ConsoleUserInterfaceTest, ShowsMessagesOnStderrAndNoProgressBarOffTheTerminal) {
     QTemporaryDir temp;
     TConsoleUserInterface console(TCliAnswer::Refuse);

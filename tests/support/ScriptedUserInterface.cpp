@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class TScriptedProgress : public TProgressWindow {
@@ -27,6 +29,7 @@ const char* KindName(TScriptedUserInterface::TKind kind) {
     case TScriptedUserInterface::TKind::Question: return "question";
     case TScriptedUserInterface::TKind::DestructiveQuestion: return "destructive question";
     case TScriptedUserInterface::TKind::FileQuestion: return "file question";
+    case TScriptedUserInterface::TKind::TextQuestion: return "text question";
     }
     return "?";
 }
@@ -49,6 +52,8 @@ void TScriptedUserInterface::AnswerCancel(const QString& expectedQuestion) {
 
 void TScriptedUserInterface::AnswerPath(const QString& path) { m_paths.push_back(path); }
 
+void TScriptedUserInterface::AnswerText(const QString& text) { m_texts.push_back(text); }
+
 QVector<TScriptedUserInterface::TEntry> TScriptedUserInterface::Take() {
     QVector<TEntry> taken;
     taken.swap(m_entries);
@@ -70,9 +75,12 @@ void TScriptedUserInterface::VerifyAllChecked() {
                       << a.question.toStdString() << "\"";
     for (const QString& p : m_paths)
         ADD_FAILURE() << "Scripted path never asked for: \"" << p.toStdString() << "\"";
+    for (const QString& t : m_texts)
+        ADD_FAILURE() << "Scripted text never asked for: \"" << t.toStdString() << "\"";
     m_entries.clear();
     m_answers.clear();
     m_paths.clear();
+    m_texts.clear();
 }
 
 void TScriptedUserInterface::Show(TMessageKind kind, const QString& text) {
@@ -143,4 +151,15 @@ QString TScriptedUserInterface::AskOpenFileName(const QString& caption, const QS
 
 QString TScriptedUserInterface::AskDirectory(const QString& caption, const QString&) {
     return AnswerPathQuestion(caption);
+}
+
+QString TScriptedUserInterface::AskText(const QString&, const QString& label, const QString& suggested) {
+    m_entries.append({TKind::TextQuestion, u"%1 [%2]"_s.arg(label, suggested)});
+    if (m_texts.empty()) {
+        ADD_FAILURE() << "Text question nobody scripted: \"" << label.toStdString() << "\"";
+        return {};
+    }
+    const QString text = m_texts.front();
+    m_texts.pop_front();
+    return text;
 }

@@ -10,7 +10,17 @@
 // from a script, and fails the test on a question nobody scripted or a message nobody checked.
 class TScriptedUserInterface : public TUserInterface {
 public:
-    enum class TKind { Warning, Information, Message, ErrorBox, Error, Question, DestructiveQuestion, FileQuestion };
+    enum class TKind {
+        Warning,
+        Information,
+        Message,
+        ErrorBox,
+        Error,
+        Question,
+        DestructiveQuestion,
+        FileQuestion,
+        TextQuestion // recorded as "LABEL [SUGGESTED]"
+    };
     struct TEntry {
         TKind kind;
         QString text;
@@ -25,6 +35,8 @@ public:
     void AnswerCancel(const QString& expectedQuestion = {});
     // The next file-name or directory question is answered with path (empty: the user cancelled).
     void AnswerPath(const QString& path);
+    // The next text question is answered with text (empty: the user cancelled).
+    void AnswerText(const QString& text);
     // Everything shown or asked since the last call, in order; marks it as checked.
     QVector<TEntry> Take();
     // Only the texts of Take().
@@ -44,6 +56,7 @@ public:
     QString AskSaveFileName(const QString& caption, const QString& suggested, const QString& filter) override;
     QString AskOpenFileName(const QString& caption, const QString& start, const QString& filter) override;
     QString AskDirectory(const QString& caption, const QString& start) override;
+    QString AskText(const QString& caption, const QString& label, const QString& suggested) override;
 
 private:
     QString AnswerPathQuestion(const QString& caption);
@@ -58,6 +71,7 @@ private:
     QVector<TEntry> m_entries;
     std::deque<TScripted> m_answers;
     std::deque<QString> m_paths;
+    std::deque<QString> m_texts;
     int m_progressSteps = 0;
 };
 

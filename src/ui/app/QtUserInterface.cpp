@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -153,4 +154,10 @@ QString TQtUserInterface::AskOpenFileName(const QString& caption, const QString&
 
 QString TQtUserInterface::AskDirectory(const QString& caption, const QString& start) {
     return QFileDialog::getExistingDirectory(DialogOwner(), caption, start);
+}
+
+QString TQtUserInterface::AskText(const QString& caption, const QString& label, const QString& suggested) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(DialogOwner(), caption, label, QLineEdit::Normal, suggested, &ok);
+    return ok ? text : QString();
 }

@@ -19,6 +19,7 @@ public:
     QString AskSaveFileName(const QString& caption, const QString& suggested, const QString& filter) override;
     QString AskOpenFileName(const QString& caption, const QString& start, const QString& filter) override;
     QString AskDirectory(const QString& caption, const QString& start) override;
+    QString AskText(const QString& caption, const QString& label, const QString& suggested) override;
 };
 
 // The window that owns a box or dialog opened now: the active modal window, else the active window.

@@ -1,5 +1,6 @@
 #include "ui/screens/ProjectArchiveButtons.h"
 
+#include "domain/FreeProjectName.h"
 #include "domain/Project.h"
 #include "domain/ProjectArchive.h"
 #include "foundation/UserInterface.h"
@@ -38,6 +39,8 @@ void OpenArchiveClicked(TdmKelvoADO&, const TProjectBrowserHooks&) {
                         .arg(archive.files.size()));
 }
 
+// The archive goes into the root the user chooses, under its project's name or, while that is refused,
+// under a name the user types, a free one offered; a cancel anywhere restores nothing.
 void RestoreClicked(TdmKelvoADO& dm, const TProjectBrowserHooks& hooks) {
     const QString file = AskOpenFileName(u"Restore project from archive"_s, {}, Filter);
     if (file.isEmpty()) return;
@@ -45,6 +48,14 @@ void RestoreClicked(TdmKelvoADO& dm, const TProjectBrowserHooks& hooks) {
     TRestoreOptions options;
     options.root = AskDirectory(u"Project root for %1"_s.arg(archive.projectName()), DefaultProjectRoot());
     if (options.root.isEmpty()) return;
+    options.name = archive.projectName();
+    for (QString refusal = ProjectNameRefusal(options.name); !refusal.isEmpty();
+         refusal = ProjectNameRefusal(options.name)) {
+        options.name = AskText(u"Restore project %1"_s.arg(archive.projectName()),
+                               u"%1: %2\nRestore the project as:"_s.arg(options.name, refusal),
+                               FreeProjectName(options.name)).trimmed();
+        if (options.name.isEmpty()) return;
+    }
     const QString restored = RestoreProjectArchive(dm, archive, options);
     hooks.reload();
     ShowInformation(u"Restored project %1 from %2"_s.arg(restored, file));

@@ -451,9 +451,15 @@ TEST_F(MainTest, ArchiveOpenArchiveAndRestoreThroughTheButtons) {
     const QStringList rows = Column(u"SELECT RunID || '|' || coalesce(Selected, '') FROM Runs WHERE ProjectID = ? "
                                     u"ORDER BY RunID"_s,
                                     {ids[1]});
-    main.reset();
-    db().Execute(u"DELETE FROM Projects WHERE Name = 'Beta'"_s);
-    Open();
+    // Beta removed as a user removes it, with its files: its TOXSWA map goes too, and so its name is free
+    // again (a map keeps the name of its project taken).
+    ui.Answer(true, u"Remove project: Beta"_s);
+    ui.Answer(true, u"Also delete created files?"_s);
+    QTest::mouseClick(Control<TDBNavigator>(main.get(), u"DBNavigator1"_s)->button(TDBNavigator::Delete),
+                      Qt::LeftButton);
+    EXPECT_EQ(ui.TakeTexts(), (QStringList{u"Remove project: Beta"_s, u"Also delete created files?"_s,
+                                           u"All created files deleted!"_s}));
+    const QString defaultRoot = DefaultProjectRoot();
     const QString root = projectsDir.filePath(u"restored"_s);
     ASSERT_TRUE(QDir().mkpath(root));
     ui.AnswerPath(archive);
@@ -463,12 +469,63 @@ TEST_F(MainTest, ArchiveOpenArchiveAndRestoreThroughTheButtons) {
     ASSERT_EQ(3, restored.size()) << restored.join(u" / "_s).toStdString();
     EXPECT_EQ(u"Restored project Beta from "_s + archive, restored[2]);
     EXPECT_EQ(u"Beta"_s, CurrentProject());
+    EXPECT_EQ(QStringList{root + u"/Beta"_s}, Column(u"SELECT Path FROM Projects WHERE Name = 'Beta'"_s, {}));
+    EXPECT_EQ(defaultRoot, DefaultProjectRoot());
     const QString id = Column(u"SELECT ProjectID FROM Projects WHERE Name = 'Beta'"_s, {}).value(0);
     const QStringList after = Column(u"SELECT RunID || '|' || coalesce(Selected, '') FROM Runs WHERE ProjectID = ? "
                                      u"ORDER BY RunID"_s,
                                      {id});
     EXPECT_EQ(rows.size(), after.size());
     EXPECT_TRUE(QFileInfo::exists(root + u"/Beta/.kelvo-project"_s));
+}
+
+// Restore... of a project whose name is taken asks for another, offering a free one, until the user types
+// a name a new project can take or cancels; the project goes into the root chosen, the default root stays.
+TEST_F(MainTest, RestoreAsksForAnotherNameWhileTheNameIsRefused) {
+    const QString archive = projectsDir.filePath(u"Beta.kelvo.zip"_s);
+    ui.AnswerPath(archive);
+    Click(u"btnArchive"_s);
+    ASSERT_EQ(2, ui.TakeTexts().size());
+    const QString root = projectsDir.filePath(u"restored"_s);
+    ASSERT_TRUE(QDir().mkpath(root));
+    const QString defaultRoot = DefaultProjectRoot();
+    const QString projects = u"SELECT Name || '|' || Path FROM Projects ORDER BY ProjectID"_s;
+    const QStringList before = Column(projects, {});
+    using K = TScriptedUserInterface::TKind;
+    using TEntries = QVector<TScriptedUserInterface::TEntry>;
+    const TEntries asked = {{K::FileQuestion, u"Restore project from archive"_s},
+                            {K::FileQuestion, u"Project root for Beta"_s},
+                            {K::TextQuestion, u"Beta: Project name already exists\nRestore the project as: [Beta_2]"_s}};
+
+    // Cancelled at the name: nothing restored, nothing made in the root.
+    ui.AnswerPath(archive);
+    ui.AnswerPath(root);
+    ui.AnswerText(QString());
+    Click(u"btnRestore"_s);
+    EXPECT_EQ(ui.Take(), asked);
+    EXPECT_EQ(before, Column(projects, {}));
+    EXPECT_EQ(QStringList(), QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    // A name taken in another letter case, and one no project may have, are asked again; a free one is
+    // taken.
+    ui.AnswerPath(archive);
+    ui.AnswerPath(root);
+    ui.AnswerText(u"alpha"_s);
+    ui.AnswerText(u"Be/ta"_s);
+    ui.AnswerText(u" Beta_2 "_s);
+    Click(u"btnRestore"_s);
+    const TEntries again = {
+        {K::TextQuestion, u"alpha: Project name already exists\nRestore the project as: [alpha_2]"_s},
+        {K::TextQuestion, u"Be/ta: invalid character (/ \\ : ? \" < > |)\nRestore the project as: []"_s},
+        {K::Information, u"Restored project Beta_2 from "_s + archive}};
+    EXPECT_EQ(ui.Take(), asked + again);
+    EXPECT_EQ(u"Beta_2"_s, CurrentProject());
+    EXPECT_EQ(before + QStringList{u"Beta_2|"_s + root + u"/Beta_2"_s}, Column(projects, {}));
+    EXPECT_TRUE(QFileInfo::exists(root + u"/Beta_2/.kelvo-project"_s));
+    const QString id = Column(u"SELECT ProjectID FROM Projects WHERE Name = 'Beta_2'"_s, {}).value(0);
+    EXPECT_EQ(Column(u"SELECT count(*) FROM Runs WHERE ProjectID = ?"_s, {ids[1]}),
+              Column(u"SELECT count(*) FROM Runs WHERE ProjectID = ?"_s, {id}));
+    EXPECT_EQ(defaultRoot, DefaultProjectRoot());
 }
 
 // Archive... onto an existing file asks "Replace FILE?": No leaves the file as it was, Yes replaces it; a
