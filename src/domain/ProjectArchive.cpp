@@ -109,13 +109,12 @@ QMap<QString, QByteArray> ProjectFiles(const TProjectArchive& archive, const QSt
     return files;
 }
 
-// Why a restored project may not take the name; empty when it may.
+// Why a restored project may not take the name, as typed: the rule of every project's name (a name that
+// passes it also names a folder); empty when it may. Whether it is taken is asked under the lock.
 QString RestoredNameRefusal(const QString& name) {
     if (name.isEmpty()) return u"the project has no name"_s;
-    if (name.size() > MaxProjectNameLength)
-        return u"the name %1 is longer than %2 characters: restore it under another name"_s.arg(name).arg(MaxProjectNameLength);
-    if (name == u"."_s || name == u".."_s || name.contains(u'/') || name.contains(QChar(u'\0')))
-        return u"the name %1 cannot name a folder: restore it under another name"_s.arg(name);
+    if (const QString refusal = ProjectNameTextRefusal(name); !refusal.isEmpty())
+        return u"the name %1 is refused (%2): restore it under another name"_s.arg(name, refusal);
     return {};
 }
 
@@ -210,8 +209,8 @@ QString RestoreProjectArchive(TdmKelvoADO& dm, const TProjectArchive& archive, c
 
     // From the name's check to the commit no other Kelvo works on the root's folders.
     const TProjectsRootLock lock(root);
-    if (!dm.ProjectNameIsFree(name))
-        throw EKelvoError(u"A project named %1 exists already: restore it under another name."_s.arg(name));
+    if (const QString refusal = ProjectNameRefusal(name); !refusal.isEmpty())
+        throw EKelvoError(u"The project cannot be restored as %1: %2. Restore it under another name."_s.arg(name, refusal));
     TProject project(name, {});
     project.SetPath(root);
     project.CheckNewProjectDirectory();

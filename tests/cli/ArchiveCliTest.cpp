@@ -252,7 +252,8 @@ TEST_F(ArchiveCliTest, LargestProjectRestoredElsewhereExportsTheSameModelFiles) 
     // Restored again: the name is taken; under a new name its keys are new and its substances reused.
     const TRun twice = Cli(Second(), {u"project"_s, u"restore"_s, Archive(), u"--root"_s, ProjectsRoot()});
     EXPECT_EQ(1, twice.exitCode);
-    EXPECT_TRUE(twice.err.contains(u"A project named BIG exists already"_s)) << twice.err.toStdString();
+    EXPECT_TRUE(twice.err.contains(u"The project cannot be restored as BIG: Project name already exists."_s))
+        << twice.err.toStdString();
     // A row another project left behind holds its run number too; only IDs beginning with five digits
     // or more count, and only numbers of the usual size.
     // (Left behind by an older Kelvo, before the database tied these rows to their runs.)
