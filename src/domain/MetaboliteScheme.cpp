@@ -3,16 +3,16 @@
 #include "foundation/Errors.h"
 #include "foundation/Numbers.h"
 #include "store/DataModuleKelvoADO.h"
+#include "store/FractionRule.h"
 
 #include <QLocale>
+#include <functional>
 #include <optional>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A PRZM fraction may pass 1 by this much, so that a fraction rounded to three decimals still fits.
-constexpr double FractionTolerance = 0.0005;
 
 const QString SelectMetabolite = u"Select a metabolite."_s;
 const QString EnterFractionFirst = u"First enter a fraction."_s;
@@ -62,7 +62,7 @@ void CheckMacro(TdmKelvoADO& dm, const QString& metabolite, double parentMass, c
     const double massFraction = ValidateFraction(text, false);
     const double metaboliteMass = dm.GetMolarMass(metabolite);
     if (ConversionPossible(metaboliteMass, parentMass) &&
-        MassToMolarFraction(massFraction, metaboliteMass, parentMass) > 1 + FractionTolerance)
+        MassToMolarFraction(massFraction, metaboliteMass, parentMass) > MaxFraction)
         throw EKelvoError(u"Fraction for PRZM becomes > 1"_s);
 }
 
@@ -101,8 +101,7 @@ double MassToMolarFraction(double massFraction, double metaboliteMass, double pa
 double ValidateFraction(const QString& text, bool withRange) {
     const std::optional<double> value = ReadTypedNumber(text);
     if (!value) throw EKelvoError(NotANumber);
-    if (withRange && (*value < 0 || *value > 1 + FractionTolerance))
-        throw EKelvoError(u"Invalid fraction. Enter a number between 0 and 1."_s);
+    if (withRange) CheckFraction(*value);
     return *value;
 }
 
@@ -140,26 +139,109 @@ void ChainFractionEntered(QString& text) {
     if (!text.isEmpty()) text = FormatFraction(ValidateFraction(text, true));
 }
 
+namespace {
+
+// A parent's scheme from its values, however they are read: the fractions as the window shows them, the
+// MACRO ones from the metabolites' conversion factors.
+TMetaboliteScheme SchemeOf(TdmKelvoADO& dm, int scheme, double parentMass, const QString& metabolite1,
+                           const QString& metabolite2, const std::function<double(const QString&)>& przmFraction) {
+    TMetaboliteScheme s;
+    s.scheme = scheme;
+    s.parentMass = parentMass;
+    s.metabolite1 = metabolite1;
+    s.metabolite2 = metabolite2;
+    const bool chain = scheme == 4;
+    s.step1.przm = FormatFraction(przmFraction(u"dtr121a"_s));
+    s.step1.macro = FormatFraction(dm.GetConversionFactor(metabolite1));
+    s.step2.przm = FormatFraction(przmFraction(chain ? u"dtr231a"_s : u"dtr131a"_s));
+    if (!chain) s.step2.macro = FormatFraction(dm.GetConversionFactor(metabolite2));
+    return s;
+}
+
+} // namespace
+
 TMetaboliteScheme ReadMetaboliteScheme(TdmKelvoADO& dm, const QString& parentCode, int scheme) {
     MakeCurrent(dm, parentCode);
     const TTable& substances = dm.tblSubstances;
     const TTable& przm = dm.tblSubstancesPRZM;
-    TMetaboliteScheme s;
-    s.scheme = scheme != 0 ? scheme : przm.fieldByName(u"icombo3"_s).asInteger();
-    s.parentMass = ParentMass(dm);
     const QStringList free = dm.ListFreeMetabolites(parentCode);
     const auto chosen = [&](const QString& slot) {
         const QString code = substances.fieldByName(slot).asString().trimmed();
         return free.contains(code) ? code : QString();
     };
-    s.metabolite1 = chosen(u"MetSubCode1"_s);
-    s.metabolite2 = chosen(u"MetSubCode2"_s);
-    const bool chain = s.scheme == 4;
-    s.step1.przm = FormatFraction(przm.fieldByName(u"dtr121a"_s).asFloat());
-    s.step1.macro = FormatFraction(dm.GetConversionFactor(s.metabolite1));
-    s.step2.przm = FormatFraction(przm.fieldByName(chain ? u"dtr231a"_s : u"dtr131a"_s).asFloat());
-    if (!chain) s.step2.macro = FormatFraction(dm.GetConversionFactor(s.metabolite2));
-    return s;
+    return SchemeOf(dm, scheme != 0 ? scheme : przm.fieldByName(u"icombo3"_s).asInteger(), ParentMass(dm),
+                    chosen(u"MetSubCode1"_s), chosen(u"MetSubCode2"_s),
+                    [&przm](const QString& column) { return przm.fieldByName(column).asFloat(); });
+}
+
+TMetaboliteScheme StoredMetaboliteScheme(TdmKelvoADO& dm, const QString& parentCode) {
+    const TSqlRow row =
+        dm.dbKelvoADO
+            .Select(u"SELECT p.icombo3, s.MolMass, s.MetSubCode1, s.MetSubCode2, p.dtr121a, p.dtr131a, p.dtr231a "
+                    u"FROM Substances s LEFT JOIN Substance_PRZM p USING (SubstanceCode) WHERE s.SubstanceCode = ?"_s,
+                    {parentCode})
+            .rows.value(0);
+    if (row.isEmpty()) throw EKelvoError(u"Substance: "_s + parentCode + u" not found"_s);
+    const QStringList columns{u"dtr121a"_s, u"dtr131a"_s, u"dtr231a"_s};
+    return SchemeOf(dm, row[0].toInt(), row[1].toDouble(), row[2].toString().trimmed(), row[3].toString().trimmed(),
+                    [&](const QString& column) { return row[4 + columns.indexOf(column)].toDouble(); });
+}
+
+std::optional<TMetaboliteSchemeRefusal> MetaboliteSchemeRefusal(TdmKelvoADO& dm, const QString& parentCode,
+                                                                const TMetaboliteScheme& scheme) {
+    const int code = scheme.scheme;
+    const bool two = code >= 3;
+    const bool chain = code == 4;
+    const QString& m1 = scheme.metabolite1;
+    const QString& m2 = scheme.metabolite2;
+    // Each check with the value it concerns, in the order they are reported.
+    std::vector<std::pair<TMetaboliteSchemeRefusal, std::function<void()>>> checks;
+    const auto check = [&checks](const QString& code, const QString& field, const QString& value,
+                                 std::function<void()> test) {
+        checks.push_back({{code, field, value, {}}, std::move(test)});
+    };
+    check(parentCode, u"icombo3"_s, QString::number(code), [code] {
+        if (code < 1 || code > 4) throw EKelvoError(u"The metabolite scheme is 1, 2, 3 or 4"_s);
+    });
+    // What the checks read lives until they have run.
+    const QStringList free = code >= 2 ? dm.ListFreeMetabolites(parentCode) : QStringList();
+    const double parentMass = scheme.parentMass;
+    const QString step2 = chain ? u"dtr231a"_s : u"dtr131a"_s;
+    if (code >= 2) {
+        check(parentCode, u"MetSubCode1"_s, m1, [&] { CheckChoice(dm, parentCode, free, parentMass, m1); });
+        if (two)
+            check(parentCode, u"MetSubCode2"_s, m2, [&] { CheckChoice(dm, parentCode, free, parentMass, m2); });
+        check(parentCode, u"dtr121a"_s, scheme.step1.przm, [&] { CheckPrzm(scheme.step1.przm); });
+        check(m1, u"fconvert"_s, scheme.step1.macro,
+              [&] { CheckMacro(dm, m1, parentMass, scheme.step1.macro); });
+        if (two) check(parentCode, step2, scheme.step2.przm, [&] { CheckPrzm(scheme.step2.przm); });
+        if (code == 3)
+            check(m2, u"fconvert"_s, scheme.step2.macro,
+                  [&] { CheckMacro(dm, m2, parentMass, scheme.step2.macro); });
+        check(parentCode, u"MetSubCode1"_s, m1, [&] { Require(!m1.isEmpty(), SelectMetabolite); });
+        check(parentCode, u"dtr121a"_s, scheme.step1.przm,
+              [&] { Require(!scheme.step1.przm.isEmpty(), EnterFractionFirst); });
+        if (two) {
+            check(parentCode, u"MetSubCode2"_s, m2, [&] { Require(!m2.isEmpty(), SelectMetabolite); });
+            check(parentCode, step2, scheme.step2.przm,
+                  [&] { Require(!scheme.step2.przm.isEmpty(), EnterFractionFirst); });
+            check(parentCode, u"MetSubCode2"_s, m2, [&] { Require(m1 != m2, SelectDifferent); });
+        }
+        check(m1, u"fconvert"_s, scheme.step1.macro,
+              [&] { Require(!scheme.step1.macro.isEmpty(), NotANumber); });
+        if (code == 3)
+            check(m2, u"fconvert"_s, scheme.step2.macro,
+                  [&] { Require(!scheme.step2.macro.isEmpty(), NotANumber); });
+    }
+    for (auto& [refusal, test] : checks) {
+        try {
+            test();
+        } catch (const EKelvoError& e) {
+            refusal.message = e.Message();
+            return refusal;
+        }
+    }
+    return std::nullopt;
 }
 
 void ChooseMetabolite(TdmKelvoADO& dm, TMetaboliteScheme& scheme, int position, const QString& code) {
@@ -209,34 +291,14 @@ void ApplyMetaboliteScheme(TdmKelvoADO& dm, const QString& parentCode, const TMe
         throw EKelvoError(u"%1 is not a parent substance"_s.arg(parentCode));
     if (dm.IsSubstanceUsedInProject(parentCode))
         throw EKelvoError(u"%1 is used in a project: its metabolites can only be viewed"_s.arg(parentCode));
+    TMetaboliteScheme checked = scheme;
+    checked.parentMass = ParentMass(dm);
+    if (const auto refusal = MetaboliteSchemeRefusal(dm, parentCode, checked)) throw EKelvoError(refusal->message);
     const int code = scheme.scheme;
-    if (code < 1 || code > 4) throw EKelvoError(u"The metabolite scheme is 1, 2, 3 or 4"_s);
-
-    const double parentMass = ParentMass(dm);
     const bool two = code >= 3;
     const bool chain = code == 4;
     const QString& m1 = scheme.metabolite1;
     const QString& m2 = scheme.metabolite2;
-    if (code >= 2) {
-        const QStringList free = dm.ListFreeMetabolites(parentCode);
-        CheckChoice(dm, parentCode, free, parentMass, m1);
-        if (two) CheckChoice(dm, parentCode, free, parentMass, m2);
-
-        CheckPrzm(scheme.step1.przm);
-        CheckMacro(dm, m1, parentMass, scheme.step1.macro);
-        if (two) CheckPrzm(scheme.step2.przm);
-        if (code == 3) CheckMacro(dm, m2, parentMass, scheme.step2.macro);
-
-        Require(!m1.isEmpty(), SelectMetabolite);
-        Require(!scheme.step1.przm.isEmpty(), EnterFractionFirst);
-        if (two) {
-            Require(!m2.isEmpty(), SelectMetabolite);
-            Require(!scheme.step2.przm.isEmpty(), EnterFractionFirst);
-            Require(m1 != m2, SelectDifferent);
-        }
-        Require(!scheme.step1.macro.isEmpty(), NotANumber);
-        if (code == 3) Require(!scheme.step2.macro.isEmpty(), NotANumber);
-    }
 
     substances.ensureEditing();
     przm.ensureEditing();

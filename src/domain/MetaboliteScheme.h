@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class TdmKelvoADO;
 
@@ -57,6 +58,23 @@ void ChooseMetabolite(TdmKelvoADO& dm, TMetaboliteScheme& scheme, int position, 
 // Enters a step's PRZM or MACRO fraction with the molar masses of its metabolite and the parent
 // (the second step of the chain scheme has no MACRO fraction).
 void EnterFraction(TdmKelvoADO& dm, TMetaboliteScheme& scheme, int step, bool macro, const QString& text);
+
+// A parent's scheme as stored, metabolites as they are named (also one that may not be chosen), the
+// fractions as the window shows them.
+TMetaboliteScheme StoredMetaboliteScheme(TdmKelvoADO& dm, const QString& parentCode);
+
+// The first check a scheme fails, and the value it concerns: the scheme is 1 to 4, the metabolites may be
+// chosen for the parent and are not heavier than it (parentMass), every fraction the scheme shows is
+// entered and valid, the two metabolites differ. The one check of a scheme, for the metabolite window,
+// kelvo-cli and the import alike.
+struct TMetaboliteSchemeRefusal {
+    QString code; // the substance whose value it is: the parent, or a metabolite for its MACRO fraction
+    QString field;
+    QString value;
+    QString message;
+};
+std::optional<TMetaboliteSchemeRefusal> MetaboliteSchemeRefusal(TdmKelvoADO& dm, const QString& parentCode,
+                                                                const TMetaboliteScheme& scheme);
 
 // Confirms the scheme for the parent: checks every value first (the parent may be edited, the
 // metabolites may be chosen, every fraction shown for the scheme is entered and valid, the metabolites

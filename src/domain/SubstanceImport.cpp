@@ -1,5 +1,7 @@
 #include "domain/SubstanceImport.h"
 
+#include "domain/MetaboliteScheme.h"
+
 #include "domain/SubstanceEditing.h"
 #include "foundation/Errors.h"
 #include "foundation/Numbers.h"
@@ -22,7 +24,6 @@ const QString CodeField = u"SubstanceCode"_s;
 const QString LockedField = u"Locked"_s;
 // Two values that follow one another by a factor agree when they differ by no more than rounding.
 constexpr double Agreement = 1e-9;
-constexpr double FractionTolerance = 0.0005;
 
 enum class TAction { Add, Replace, Skip, Reuse };
 
@@ -546,55 +547,35 @@ void TImport::ApplyCoupledRules(const TPlanned& planned) {
         SetBiPhase(m_dm, biPhase->toInt() > 0);
 }
 
-// The scheme as the metabolite window confirms it, on the rows as written.
+// The scheme as the metabolite window confirms it, on the rows as written: its one check, and that a
+// stored metabolite belongs to the scheme.
 void TImport::CheckScheme(const TPlanned& planned) {
     const TSubstanceRecord& record = *planned.record;
-    const TSqlRow row =
-        m_dm.dbKelvoADO
-            .Select(u"SELECT s.IsParent, s.MolMass, s.MetSubCode1, s.MetSubCode2, p.icombo3, p.prtrn12, "
-                    u"p.prtrn13, p.prtrn23 FROM Substances s LEFT JOIN Substance_PRZM p USING (SubstanceCode) "
-                    u"WHERE s.SubstanceCode = ?"_s,
-                    {planned.code})
-            .rows.value(0);
+    const TSqlRow row = m_dm.dbKelvoADO
+                            .Select(u"SELECT IsParent, MetSubCode1, MetSubCode2 FROM Substances WHERE SubstanceCode = ?"_s,
+                                    {planned.code})
+                            .rows.value(0);
     if (row.isEmpty()) return;
-    const bool parent = row[0].toBool();
-    const QString metabolites[] = {row[2].toString(), row[3].toString()};
+    const QString metabolites[] = {row[1].toString(), row[2].toString()};
     const QString slotFields[] = {u"MetSubCode1"_s, u"MetSubCode2"_s};
-    if (!parent) {
+    if (!row[0].toBool()) {
         for (int i = 0; i < 2; ++i)
             if (!metabolites[i].isEmpty())
                 Fail(record, slotFields[i], metabolites[i], u"%1 is not a parent substance"_s.arg(planned.code));
         return;
     }
-    const int scheme = row[4].toInt();
-    if (scheme < 1 || scheme > 4) Fail(record, u"icombo3"_s, row[4], u"The metabolite scheme is 1, 2, 3 or 4"_s);
-    const int expected = scheme == 1 ? 0 : (scheme == 2 ? 1 : 2);
-    for (int i = 0; i < 2; ++i) {
-        const QString& code = metabolites[i];
-        if ((i < expected) != !code.isEmpty())
-            Fail(record, slotFields[i], code,
-                 i < expected ? u"Select a metabolite."_s
-                              : u"the metabolite scheme %1 has no metabolite %2"_s.arg(scheme).arg(i + 1));
-        if (code.isEmpty()) continue;
-        const TSqlRow metabolite = m_dm.dbKelvoADO
-                                       .Select(u"SELECT IsParent, MolMass FROM Substances WHERE SubstanceCode = ?"_s,
-                                               {code})
-                                       .rows.value(0);
-        const bool otherParent = !m_dm.dbKelvoADO
-                                      .Select(u"SELECT 1 FROM Substances WHERE SubstanceCode <> ? AND "
-                                              u"(MetSubCode1 = ? OR MetSubCode2 = ?) LIMIT 1"_s,
-                                              {planned.code, code, code})
-                                      .rows.isEmpty();
-        if (metabolite.isEmpty() || metabolite[0].toBool() || otherParent || code.compare(planned.code, Qt::CaseInsensitive) == 0)
-            Fail(record, slotFields[i], code, u"%1 cannot be a metabolite of %2"_s.arg(code, planned.code));
-        if (metabolite[1].toDouble() > row[1].toDouble())
-            Fail(record, slotFields[i], code, u"Molecular Mass of metabolite > parent."_s);
+    const TMetaboliteScheme scheme = StoredMetaboliteScheme(m_dm, planned.code);
+    if (const auto refusal = MetaboliteSchemeRefusal(m_dm, planned.code, scheme)) {
+        // The value as the file gave it, where it is the parent's own.
+        if (refusal->code != planned.code)
+            Fail(record, u"%1 of %2"_s.arg(refusal->field, refusal->code), refusal->value, refusal->message);
+        QVariant given = refusal->value;
+        for (const TSubstanceValue& value : record.values)
+            if (value.field.compare(refusal->field, Qt::CaseInsensitive) == 0) given = value.value;
+        Fail(record, refusal->field, given, refusal->message);
     }
-    if (!metabolites[0].isEmpty() && metabolites[0].compare(metabolites[1], Qt::CaseInsensitive) == 0)
-        Fail(record, slotFields[1], metabolites[1], u"%1 cannot be a metabolite of %2"_s.arg(metabolites[1], planned.code));
-    for (const auto& [index, field] : {std::pair{5, u"prtrn12"_s}, {6, u"prtrn13"_s}, {7, u"prtrn23"_s}})
-        if (!row[index].isNull() && (row[index].toDouble() < 0 || row[index].toDouble() > 1 + FractionTolerance))
-            Fail(record, field, row[index], u"Invalid fraction. Enter a number between 0 and 1."_s);
+    if (scheme.scheme == 2 && !metabolites[1].isEmpty())
+        Fail(record, slotFields[1], metabolites[1], u"the metabolite scheme 2 has no metabolite 2"_s);
 }
 
 TSubstanceImportResult TImport::Run() {

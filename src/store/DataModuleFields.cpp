@@ -1,4 +1,6 @@
 #include "store/DataModuleKelvoADO.h"
+
+#include "store/FractionRule.h"
 #include "store/TextRules.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,8 +17,6 @@ constexpr double MaxKom = 10000000;         // L/kg
 constexpr double MaxKoc = 17240000;         // L/kg, the Kom bound times 1.724
 constexpr double MaxHalfLife = 1000;        // d
 constexpr double MaxVapourPressure = 250000; // Pa
-// A formation fraction: at most 1, with the slack the metabolite scheme allows for three decimals.
-constexpr double MaxFraction = 1.0005;
 // The largest positive numbers the fixed fields of the PRZM chemical data file hold: "%7.2f" and
 // "%7.3f" in 7 characters.
 constexpr double MaxFixed72 = 9999.99;
@@ -199,11 +199,18 @@ void TdmKelvoADO::DefineSubstancePRZMFields() {
     for (const char* name : {"prtrn12", "prtrn13", "prtrn23"})
         real(name, 0, MaxFixed72);
     // The molar formation fractions of the metabolite scheme, and the other transformation values.
+    // (the fractions refused with the metabolite scheme's own message).
     const QByteArrayList fractions = {"dtr121a", "dtr131a", "dtr231a"};
     for (const char* name : {"dtr121a", "dtr121b", "dtr121c", "dtr122a", "dtr131a", "dtr131b", "dtr131c",
                              "dtr132a", "dtr231a", "dtr231b", "dtr231c", "dtr232a"}) {
-        const bool fraction = fractions.contains(name);
-        real(name, 0, fraction ? MaxFraction : MaxFixed72, fraction ? twoDecimals : QString());
+        if (!fractions.contains(name)) {
+            real(name, 0, MaxFixed72);
+            continue;
+        }
+        t.addField(QString::fromLatin1(name), TFieldType::Float).setDisplayFormat(twoDecimals).onValidate =
+            [](TField& f) {
+                if (!f.isNull()) CheckFraction(f.asFloat());
+            };
     }
     real("mseff", 0, MaxFixed73, twoDecimals);
     real("mslab", 0, 100, twoDecimals); // a moisture content in %

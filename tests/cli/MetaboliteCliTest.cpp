@@ -2,6 +2,7 @@
 
 #include "store/Connection.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -129,6 +130,56 @@ TEST_F(MetaboliteCliTest, RefusedOrUnconfirmedSchemeChangesNothing) {
     EXPECT_EQ(1, run.exitCode);
     EXPECT_EQ(run.err, QStringList{u"EXAMPLE_M1 cannot be a metabolite of PAR"_s});
     EXPECT_EQ(before, Rows());
+}
+
+// A scheme is checked by its one rule whether it is confirmed through substance metabolites or read from a
+// substance file: an empty or out-of-range fraction that the command refuses is refused by the import with
+// the same message (it checked other columns than those the scheme stores its fractions in).
+TEST_F(MetaboliteCliTest, AnImportedSchemeIsCheckedAsAConfirmedOne) {
+    const QStringList scheme = {u"--yes"_s, u"substance"_s, u"metabolites"_s, u"PAR"_s, u"--scheme"_s, u"2"_s,
+                                u"--m1"_s, u"M150"_s, u"--przm1"_s};
+    ASSERT_EQ(Cli(scheme + QStringList{u"0.4"_s}).exitCode, 0);
+    // A comment without commas keeps the file's cells where a plain split finds them.
+    ASSERT_EQ(Cli({u"--yes"_s, u"substance"_s, u"set"_s, u"PAR"_s, u"Comment=plain"_s}).exitCode, 0);
+    const QString file = projectsDir.filePath(u"scheme.csv"_s);
+    ASSERT_EQ(Cli({u"substance"_s, u"export"_s, u"PAR"_s, u"M150"_s, file}).exitCode, 0);
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(exported.readAll()).split(u'\n');
+    exported.close();
+    const qsizetype column = lines[1].split(u',').indexOf(u"dtr121a"_s);
+    ASSERT_GT(column, 0);
+    const struct {
+        QString fraction;
+        QString refusal;
+    } cases[] = {{QString(), u"First enter a fraction."_s},
+                 {u"-0.5"_s, u"Invalid fraction. Enter a number between 0 and 1."_s},
+                 {u"2"_s, u"Invalid fraction. Enter a number between 0 and 1."_s}};
+    const QStringList before = Rows();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fraction.toStdString());
+        const TRun confirmed = Cli(scheme + QStringList{c.fraction});
+        EXPECT_EQ(confirmed.exitCode, 1);
+        EXPECT_EQ(confirmed.err, QStringList{c.refusal});
+        QStringList edited = lines;
+        for (qsizetype i = 2; i < edited.size(); ++i)
+            if (edited[i].startsWith(u"PAR,"_s)) {
+                QStringList cells = edited[i].split(u',');
+                cells[column] = c.fraction;
+                edited[i] = cells.join(u',');
+            }
+        QFile::remove(file);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(edited.join(u'\n').toUtf8());
+        out.close();
+        const TRun imported = Cli({u"substance"_s, u"import"_s, u"--replace"_s, file});
+        EXPECT_EQ(imported.exitCode, 1);
+        ASSERT_FALSE(imported.err.isEmpty());
+        EXPECT_TRUE(imported.err.last().endsWith(c.refusal)) << imported.err.join(u'|').toStdString();
+        EXPECT_TRUE(imported.err.last().contains(u"dtr121a"_s)) << imported.err.join(u'|').toStdString();
+        EXPECT_EQ(before, Rows());
+    }
 }
 
 TEST_F(MetaboliteCliTest, OptionsMustFitTheScheme) {

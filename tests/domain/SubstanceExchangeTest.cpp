@@ -21,7 +21,7 @@ const QString Library =
     u"# kelvo-substances version 1\n"
     "SubstanceCode,IsParent,Name,MolMass,MolEntVap,SlbWatRef,TemRefSlb,MolEntSlb,CofDifAirRef,Kom,ExpFre,"
     "DT50WatRef,TemRefTraWat,DT50SedRef,TemRefTraSed,MolEntTra,MetSubCode1,MetSubCode2,Comment,vap,VpTemp,"
-    "diffusion,fstar,fext,halflife,tref,candeg,tresp,fconvert,icombo3,prtrn12,prtrn13,q10fac\n"
+    "diffusion,fstar,fext,halflife,tref,candeg,tresp,fconvert,icombo3,dtr121a,dtr131a,q10fac\n"
     "PA,1,Parent A,300.5,95000,12.5,20,27000,0.43,100,0.9,10,20,20,20,54000,MA,MB,\"sorbs, slowly\",1e-05,20,"
     "4.3e-05,0.5,0.05,30,20,10,0.079,,3,0.3,0.2,2.2\n"
     "MA,0,Metabolite A,200,95000,100,20,27000,0.43,20,0.9,5,20,5,20,54000,,,,2e-06,20,4.3e-05,0.5,,15,20,10,"
@@ -94,7 +94,7 @@ TEST_F(SubstanceExchangeTest, RoundTripInBothFormatsGivesTheSameFileAndRows) {
     EXPECT_EQ(0, Stored(u"Substance_PRZM"_s, u"MA"_s, u"iqfac"_s).toInt());
     EXPECT_EQ(u"sorbs, slowly"_s, Stored(u"Substances"_s, u"PA"_s, u"Comment"_s).toString());
     EXPECT_EQ(u"MB"_s, Stored(u"Substances"_s, u"PA"_s, u"MetSubCode2"_s).toString());
-    EXPECT_DOUBLE_EQ(0.2, Stored(u"Substance_PRZM"_s, u"PA"_s, u"prtrn13"_s).toDouble());
+    EXPECT_DOUBLE_EQ(0.2, Stored(u"Substance_PRZM"_s, u"PA"_s, u"dtr131a"_s).toDouble());
     const QStringList rows = UserRows(*dm);
 
     for (const TSubstanceFileFormat format : {TSubstanceFileFormat::Csv, TSubstanceFileFormat::Json}) {
@@ -152,9 +152,9 @@ TEST_F(SubstanceExchangeTest, RefusalsNameFilePlaceFieldAndValue) {
         TSubstanceImportOptions options = {};
     };
     const QString header = u"SubstanceCode,IsParent,Name,MolMass,SlbWatRef,DT50WatRef,DT50SedRef,vap,halflife,Kom,Koc,fext,"
-                           u"fextrc,MetSubCode1,icombo3,prtrn12\n"_s;
-    const QString good = u"N1,1,New,250,1,10,10,1e-5,20,100,172.4,0.05,0.5,MF,2,0.5"_s;
-    const QString metabolite = u"MF,0,Free,100,1,10,10,1e-5,20,30,51.72,,,,,\n"_s;
+                           u"fextrc,MetSubCode1,icombo3,dtr121a,fconvert\n"_s;
+    const QString good = u"N1,1,New,250,1,10,10,1e-5,20,100,172.4,0.05,0.5,MF,2,0.5,"_s;
+    const QString metabolite = u"MF,0,Free,100,1,10,10,1e-5,20,30,51.72,,,,,,0.2\n"_s;
     const auto row = [&](const QString& from, const QString& to) {
         return header + QString(good).replace(from, to) + u'\n' + metabolite;
     };
@@ -168,7 +168,9 @@ TEST_F(SubstanceExchangeTest, RefusalsNameFilePlaceFieldAndValue) {
         {"wash-off disagrees", row(u",0.5,MF"_s, u",0.4,MF"_s),
          u"lib.csv, line 2, field fextrc, value \"0.4\": fextrc is fext x 10 (0.5)"_s},
         {"fraction above 1", row(u",MF,2,0.5"_s, u",MF,2,1.5"_s),
-         u"lib.csv, line 2, field prtrn12, value \"1.5\": Invalid fraction. Enter a number between 0 and 1."_s},
+         u"lib.csv, line 2, field dtr121a, value \"1.5\": Invalid fraction. Enter a number between 0 and 1."_s},
+        {"fraction missing", row(u",MF,2,0.5"_s, u",MF,2,"_s),
+         u"lib.csv, line 2, field dtr121a, value \"\": First enter a fraction."_s},
         {"metabolite nowhere", row(u",MF,"_s, u",NOWHERE,"_s),
          u"lib.csv, line 2, field MetSubCode1, value \"NOWHERE\": the metabolite NOWHERE is neither in the file nor "
          u"in the library"_s},

@@ -7,9 +7,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The numeric fields that keep their own rule with its own message instead of a range: the number of
-// applications, the mitigation, and keys the system assigns.
-const QStringList OwnRule = {u"ProjectID"_s,      u"NumberOfApps"_s, u"ApplicationSchemeID"_s,
-                             u"BufferDistance"_s, u"DriftReduction"_s, u"ApplicationNr"_s};
+// applications, the mitigation, the metabolite scheme's fractions, and keys the system assigns.
+const QStringList OwnRule = {u"ProjectID"_s,      u"NumberOfApps"_s,   u"ApplicationSchemeID"_s,
+                             u"BufferDistance"_s, u"DriftReduction"_s, u"ApplicationNr"_s,
+                             u"dtr121a"_s,        u"dtr131a"_s,        u"dtr231a"_s};
 
 // Every substance the installation ships, and a new one with its defaults, copied unlocked (their default
 // patterns with them) so that the editor's path can set each of their values again.
@@ -155,7 +156,9 @@ TEST_F(FieldRangesTest, RangesEndWhereTheModelFilesEnd) {
         {2, u"q10fac"_s, -1, range(u"-1"_s, u"q10fac"_s, u"0"_s, u"9999.99"_s)},
         {2, u"mseff"_s, 999.999, {}},
         {2, u"mseff"_s, 1000, range(u"1000"_s, u"mseff"_s, u"0"_s, u"999.999"_s)},
-        {2, u"dtr121a"_s, 1.5, range(u"1.5"_s, u"dtr121a"_s, u"0"_s, u"1.0005"_s)},
+        {2, u"dtr121a"_s, 1.5, u"Invalid fraction. Enter a number between 0 and 1."_s},
+        {2, u"dtr131a"_s, -0.5, u"Invalid fraction. Enter a number between 0 and 1."_s},
+        {2, u"dtr231a"_s, 1.0005, {}},
         {2, u"dtr121b"_s, 1.5, {}},
         {2, u"napp"_s, 8, {}},
         {2, u"napp"_s, -5, range(u"-5"_s, u"napp"_s, u"0"_s, u"8"_s)},
