@@ -95,9 +95,9 @@ private:
         const QString location = value(u"LocationCode"_s).toString();
         const QString method = value(u"AppMethod"_s).toString();
         if (!m_dm.LoadCrop(crop)) fail(u"CropCode"_s, u"no such crop"_s);
-        if (m_dm.OpenCropLocationRows(crop, location).isEmpty())
-            fail(u"LocationCode"_s, u"the crop %1 is not grown at this scenario"_s.arg(crop));
+        const bool grown = !m_dm.OpenCropLocationRows(crop, location).isEmpty();
         m_dm.qryCropLocation.close();
+        if (!grown) fail(u"LocationCode"_s, u"the crop %1 is not grown at this scenario"_s.arg(crop));
         if (!m_dm.LoadWaterBodyType(value(u"WaterbodyCode"_s).toString()))
             fail(u"WaterbodyCode"_s, u"no such water body type"_s);
         if (!m_dm.ApplicationMethodList(-1).contains(method)) fail(u"AppMethod"_s, u"no such application method"_s);
