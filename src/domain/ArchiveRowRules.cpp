@@ -43,6 +43,8 @@ public:
             for (qsizetype a = 0; a < applications->rows.size(); ++a)
                 byRun[applications->rows[a].value(runColumn).toString()] << a;
         }
+        for (const QString& column : runs->columns)
+            m_runColumns.insert(column, runs->columns.indexOf(column));
         for (qsizetype row = 0; row < runs->rows.size(); ++row)
             CheckRun(*runs, row, applications, byRun);
     }
@@ -108,7 +110,7 @@ private:
 
     void CheckRun(const TTableData& runs, qsizetype row, const TTableData* applications,
                   const QHash<QString, QVector<qsizetype>>& byRun) {
-        const auto value = [&](const QString& column) { return runs.rows[row].value(runs.columns.indexOf(column)); };
+        const auto value = [&](const QString& column) { return runs.rows[row].value(m_runColumns.value(column, -1)); };
         const auto fail = [&](const QString& column, const QString& why) { Fail(runs, row, column, value(column), why); };
         const QString runId = value(u"RunID"_s).toString();
         const QString crop = value(u"CropCode"_s).toString();
@@ -171,6 +173,7 @@ private:
     TdmKelvoADO& m_dm;
     const QString m_source;
     std::map<QString, std::unique_ptr<TQuery>> m_typed;
+    QHash<QString, qsizetype> m_runColumns;
     std::map<QString, bool> m_crops;
     std::map<std::pair<QString, QString>, bool> m_grown;
     std::map<QString, bool> m_waters;

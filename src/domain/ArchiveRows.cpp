@@ -172,9 +172,14 @@ void CheckBelonging(const QVector<TTableData>& tables, const TFail& fail) {
     const QSet<QString> maps = keys(u"ToxswaMap"_s, u"MapID"_s);
 
     QSet<QString> usedSchemes, linkedMaps;
-    for (const TTableData& t : tables)
+    const QStringList keyColumns{u"ProjectID"_s, u"RunID"_s, u"SchemeID"_s, u"ApplicationSchemeID"_s, u"MapID"_s};
+    for (const TTableData& t : tables) {
+        // Only the key columns are read as text: most cells are numbers, and there are many.
+        QVector<qsizetype> keyed;
+        for (qsizetype i = 0; i < t.columns.size(); ++i)
+            if (keyColumns.contains(t.columns[i])) keyed << i;
         for (qsizetype r = 0; r < t.rows.size(); ++r)
-            for (qsizetype i = 0; i < t.columns.size(); ++i) {
+            for (const qsizetype i : keyed) {
                 const QString& column = t.columns[i];
                 const QVariant& value = t.rows[r][i];
                 const QString key = value.toString();
@@ -198,6 +203,7 @@ void CheckBelonging(const QVector<TTableData>& tables, const TFail& fail) {
                     linkedMaps.insert(key);
                 }
             }
+    }
     // The writer takes only the schemes the runs use and the maps linked to the project.
     for (const auto& [table, column, used, what] :
          {std::tuple{u"ApplicationSchemes"_s, u"ApplicationSchemeID"_s, &usedSchemes, u"is used by no run of the archived project"_s},
