@@ -155,8 +155,9 @@ void TdmKelvoADO::DefineSubstanceMacroFields() {
     real(u"expb"_s, 0, MaxFixed73, u"0.00"_s);
     // 0 means no temperature correction; 1/K of 1 is a factor of e^10 for 10 degrees, beyond any measurement.
     real(u"tresp"_s, 0, 1, u"0.000"_s);
-    // The soil's Freundlich exponent takes the general one, as those of sediment and suspended solids.
-    real(u"freund"_s, 0.1, 2, u"0.00"_s);
+    // The soil's Freundlich exponent: PRZM's chemical data files hold 0 where they give none, so only the
+    // file's own field ("%7.2f") bounds it.
+    real(u"freund"_s, 0, MaxFixed72, u"0.00"_s);
     real(u"diffusion"_s, 0, 0.0002, u"g4"_s);
     // A fraction of the concentration taken up with the water.
     real(u"fstar"_s, 0, 1, u"0.00"_s);

@@ -213,7 +213,12 @@ TEST_F(ExchangeCliTest, AWriteThatFailsLeavesTheFileAndSaysWhy) {
         return rows;
     };
     Ok({u"--yes"_s, u"substance"_s, u"copy"_s, u"EXAMPLE_P"_s, u"COPYP"_s, u"Copy"_s});
-    Ok({u"--yes"_s, u"substance"_s, u"set"_s, u"COPYP"_s, u"Substance_PRZM.dknum=1234"_s});
+    // Stored before the field refused such a value (an older Kelvo's database): the writer still refuses it.
+    {
+        TConnection db;
+        db.Open(InstallDir() + u"data/kelvo_db.sqlite"_s);
+        db.Execute(u"UPDATE Substance_PRZM SET dknum = 1234 WHERE SubstanceCode = 'COPYP'"_s);
+    }
     const QStringList macroBefore = macroRows();
     const TRun write = Cli({u"--json"_s, u"exchange"_s, u"write"_s});
     EXPECT_EQ(1, write.exitCode);

@@ -304,8 +304,7 @@ TEST_F(ProjectCliTest, CreationRefusals) {
         {{substance, u"EXAMPLE_M1"_s, u"--name"_s, u"P"_s, u"--crop"_s, u"Maize"_s}, {}},
         {{substance, parent, u"--name"_s, u"P"_s}, {}, 2},
         {{substance, parent, u"--name"_s, u"NameOfTwentyOneChars"_s + u"X"_s, u"--crop"_s, u"Maize"_s},
-         {},
-         2},
+         {u"The name NameOfTwentyOneCharsX is longer than 20 characters: please shorten it."_s}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());

@@ -165,8 +165,9 @@ TEST_F(ReadOnlyInstallationTest, AReExportIntoAReadOnlyFolderChangesNothing) {
         EXPECT_FALSE(again.out.contains(u"Saved all files"_s)) << again.out.toStdString();
         EXPECT_TRUE(again.err.contains(u"Cannot write"_s)) << again.err.toStdString();
         EXPECT_EQ(Contents(root), before);
+        // The projects root's lock file, which the first export made, stays.
         EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                  QStringList{u"Kept"_s});
+                  (QStringList{u".kelvo-lock"_s, u"Kept"_s}));
         if (geteuid() != 0) SetWritable(dir, true);
         readOnly.clear();
     }

@@ -203,6 +203,8 @@ TEST_F(SafeFoldersTest, ARootLockedByAnotherProcessIsRefusedClearly) {
 
 TEST_F(SafeFoldersTest, TheLockNestsInOneProcessAndIsFreeAfterwards) {
     const QString root = Path(u"projects"_s);
+    // Only a root that exists is locked.
+    ASSERT_TRUE(QDir().mkpath(root));
     auto otherCanLock = [&] {
         return QProcess::execute(u"flock"_s, {u"-n"_s, root + u'/' + ProjectsRootLockName, u"true"_s}) == 0;
     };

@@ -275,13 +275,15 @@ TEST_F(DriftTest, ATypedBufferAndEachReductionBesideStep3WithTheCurve) {
     const QStringList reductions = {u"none"_s, u"50 %"_s, u"75 %"_s, u"90 %"_s, u"95 %"_s};
     QPointF axisRange;
     ASSERT_EQ(Control<QComboBox>(u"cmbReduction"_s)->count(), reductions.size());
+    // Outside the working installation, where kelvo-cli writes no file; each reduction replaces the last curve.
+    const QTemporaryDir elsewhere;
+    const QString curveFile = elsewhere.filePath(u"curve.csv"_s);
     for (const QString& reduction : reductions) {
         SCOPED_TRACE(reduction.toStdString());
         Choose(u"cmbReduction"_s, reduction);
         const QString percent = reduction == u"none"_s ? u"0"_s : reduction.chopped(2);
-        const QString curveFile = QDir(InstallDir()).filePath(u"curve.csv"_s);
         const QJsonObject cli = Cli({u"--crop"_s, u"Maize"_s, u"--water"_s, u"focus_ditch"_s, u"--mitigation"_s,
-                                     u"12.5"_s, u"--reduction"_s, percent, u"--curve"_s, curveFile});
+                                     u"12.5"_s, u"--reduction"_s, percent, u"--curve"_s, curveFile, u"--force"_s});
         for (const auto& [edit, key] : {std::pair{u"edtDrift3"_s, u"meanDeposition"_s},
                                         std::pair{u"edtStep3Drift"_s, u"step3MeanDeposition"_s},
                                         std::pair{u"edtDrift1"_s, u"driftNear"_s},
