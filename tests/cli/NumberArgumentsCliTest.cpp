@@ -131,7 +131,7 @@ TEST_F(NumberArgumentsCliTest, AProjectsBufferAndRatesAreStoredAsRead) {
                   .exitCode,
               0);
     const QString ditch = u"00001d_pa"_s;
-    const auto buffer = [&] { return Run(u"N"_s, ditch)[u"bufferDistance"_s]; };
+    const auto buffer = [&] { return Run(u"N"_s, ditch).value(u"bufferDistance"_s); };
     const auto rate = [&] {
         const QJsonArray pattern = Run(u"N"_s, ditch)[u"pattern"_s].toArray();
         return pattern.isEmpty() ? -1.0 : pattern.first().toObject().value(u"rate"_s).toDouble();
