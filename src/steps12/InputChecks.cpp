@@ -43,7 +43,8 @@ double HalfLife(const std::optional<double>& value, const QString& field, const 
 
 double Koc(const TSteps12Substance& substance) {
     const double koc = Given(substance.Koc, u"Koc (L/kg)"_s, substance.Code);
-    if (koc < 0 || std::isinf(koc)) Refuse(u"Koc (L/kg)"_s, substance.Code, koc, u"it must be 0 or above"_s);
+    if (koc < 0 || std::isinf(koc))
+        Refuse(u"Koc (L/kg)"_s, substance.Code, koc, u"it must be a finite number from 0"_s);
     return koc;
 }
 
