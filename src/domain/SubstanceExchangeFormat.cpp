@@ -1,6 +1,7 @@
 #include "domain/SubstanceExchangeFormat.h"
 
 #include "foundation/Errors.h"
+#include "foundation/JsonKeys.h"
 #include "foundation/Numbers.h"
 #include "foundation/UserInterface.h"
 #include "store/CsvReader.h"
@@ -195,6 +196,9 @@ TSubstanceFile ReadJson(const QByteArray& content, const QString& fileName) {
         const int line = static_cast<int>(content.left(error.offset).count('\n')) + 1;
         throw EKelvoError(Fail(fileName, u"line %1"_s.arg(line), error.errorString()));
     }
+    // The reader keeps only the last of a key named twice; a value hidden so is refused, not dropped.
+    if (const auto twice = FirstDuplicateKey(content, Qt::CaseInsensitive))
+        throw EKelvoError(Fail(fileName, u"line %1"_s.arg(twice->line), u"key %1 is named twice"_s.arg(twice->key)));
     const QJsonObject root = document.object();
     if (root.value(u"format"_s).toString() != FormatName)
         throw EKelvoError(Fail(fileName, u"$.format"_s, u"not a file of Kelvo substances"_s));

@@ -1,6 +1,7 @@
 #include "support/KelvoTest.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -196,21 +197,40 @@ TEST_F(FieldRulesCliTest, AnIntervalIsCheckedByItsRangeInRunsAndDefaultPatterns)
     }
 }
 
-// A substance file that names a column twice is refused before anything is read from it.
+// A substance file that names a column twice is refused before anything is read from it: a CSV
+// header, or a JSON object whose reader would otherwise keep only the last of the two (in any case).
 TEST_F(FieldRulesCliTest, AColumnNamedTwiceIsRefused) {
     const QString before = Shown();
     QStringList edited = lines;
     edited[1] += u",KOM"_s;
     edited[2] += u",5"_s;
-    const QString name = File(u"twice.csv"_s);
-    QFile file(name);
+    const QString csv = File(u"twice.csv"_s);
+    QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(edited.join(u'\n').toUtf8());
     file.close();
-    const TRun imported = Cli({u"substance"_s, u"import"_s, u"--replace"_s, name});
-    EXPECT_EQ(1, imported.exitCode);
-    EXPECT_EQ(name + u", line 2: column KOM is named twice"_s, imported.err.trimmed().split(u'\n').last());
-    EXPECT_EQ(before, Shown());
+
+    const QString json = File(u"twice.json"_s);
+    Ok({u"substance"_s, u"export"_s, u"CHK"_s, json});
+    QFile exported(json);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    QStringList jsonLines = QString::fromUtf8(exported.readAll()).split(u'\n');
+    exported.close();
+    const qsizetype kom = jsonLines.indexOf(QRegularExpression(u"^\\s*\"Kom\": .*,$"_s));
+    ASSERT_GE(kom, 0);
+    jsonLines.insert(kom + 1, u"      \"KOM\": 5,"_s);
+    ASSERT_TRUE(exported.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    exported.write(jsonLines.join(u'\n').toUtf8());
+    exported.close();
+
+    for (const auto& [name, refusal] : {std::pair{csv, u"line 2: column KOM is named twice"_s},
+                                        std::pair{json, u"line %1: key KOM is named twice"_s.arg(kom + 2)}}) {
+        SCOPED_TRACE(name.toStdString());
+        const TRun imported = Cli({u"substance"_s, u"import"_s, u"--replace"_s, name});
+        EXPECT_EQ(1, imported.exitCode);
+        EXPECT_EQ(name + u", "_s + refusal, imported.err.trimmed().split(u'\n').last());
+        EXPECT_EQ(before, Shown());
+    }
 }
 
 } // namespace
