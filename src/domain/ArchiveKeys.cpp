@@ -65,10 +65,13 @@ QHash<QString, QString> RunKeys(TConnection& db, const QStringList& runIds) {
             map.insert(id, id);
         return map;
     }
-    int next = 0;
+    // Each run ID once, however many tables name it.
+    QStringList distinct;
     for (const QString& table : holders)
-        for (const TSqlRow& row : db.Select(u"SELECT DISTINCT RunID FROM %1"_s.arg(table)).rows)
-            next = std::max(next, RunNumberOf(row[0].toString()));
+        distinct << u"SELECT RunID FROM %1"_s.arg(table);
+    int next = 0;
+    for (const TSqlRow& row : db.Select(distinct.join(u" UNION "_s)).rows)
+        next = std::max(next, RunNumberOf(row[0].toString()));
     QHash<int, int> numbers;
     for (const QString& id : runIds) {
         const int number = RunNumberOf(id);

@@ -1,6 +1,7 @@
 #include "domain/ArchiveRowRules.h"
 
 #include "domain/Crop.h"
+#include "domain/CropLocations.h"
 #include "domain/WaterBodyType.h"
 #include "drift/Mitigation.h"
 #include "foundation/Errors.h"
@@ -118,12 +119,8 @@ private:
         const QString water = value(u"WaterbodyCode"_s).toString();
         const QString method = value(u"AppMethod"_s).toString();
         if (!Once(m_crops, crop, [&] { return m_dm.LoadCrop(crop) != nullptr; })) fail(u"CropCode"_s, u"no such crop"_s);
-        const bool grown = Once(m_grown, std::pair{crop, location}, [&] {
-            const bool rows = !m_dm.OpenCropLocationRows(crop, location).isEmpty();
-            m_dm.qryCropLocation.close();
-            return rows;
-        });
-        if (!grown) fail(u"LocationCode"_s, u"the crop %1 is not grown at this scenario"_s.arg(crop));
+        if (!m_grown) m_grown.emplace(m_dm);
+        if (!m_grown->Grown(crop, location)) fail(u"LocationCode"_s, u"the crop %1 is not grown at this scenario"_s.arg(crop));
         if (!Once(m_waters, water, [&] { return m_dm.LoadWaterBodyType(water) != nullptr; }))
             fail(u"WaterbodyCode"_s, u"no such water body type"_s);
         if (!m_methods) m_methods = m_dm.ApplicationMethodList(-1);
@@ -175,7 +172,7 @@ private:
     std::map<QString, std::unique_ptr<TQuery>> m_typed;
     QHash<QString, qsizetype> m_runColumns;
     std::map<QString, bool> m_crops;
-    std::map<std::pair<QString, QString>, bool> m_grown;
+    std::optional<TCropLocations> m_grown;
     std::map<QString, bool> m_waters;
     std::optional<QStringList> m_methods;
     std::map<QString, QStringList> m_cams;

@@ -14,6 +14,7 @@
 #include "foundation/ModelVersions.h"
 #include "foundation/SafeFolders.h"
 #include "foundation/Utils.h"
+#include "store/DirectStatements.h"
 #include "store/DataModuleKelvoADO.h"
 #include "store/ScenarioSchema.h"
 #include "store/Transaction.h"
@@ -276,12 +277,8 @@ QString RestoreProjectArchive(TdmKelvoADO& dm, const TProjectArchive& archive, c
         }
 
         CheckArchiveRows(dm, tables, archive.fileName + u": "_s + ProjectFile);
-        for (const TTableData& t : tables) {
-            const QString sql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(t.name, t.columns.join(u", "_s),
-                                                                         QStringList(t.columns.size(), u"?"_s).join(u", "_s));
-            for (const QVariantList& row : t.rows)
-                db.Execute(sql, row);
-        }
+        for (const TTableData& t : tables)
+            InsertRows(db, t.name, t.columns, t.rows);
 
         // The project directory, made apart and put in its place whole; an empty folder of the name goes.
         stagedFiles.Wait();

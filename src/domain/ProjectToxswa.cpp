@@ -5,49 +5,40 @@
 #include "domain/Run.h"
 #include "domain/RunApplication.h"
 #include "store/DataModuleKelvoADO.h"
+#include "store/DirectStatements.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 const QString Stream = u"focus_stream"_s;
-// Runs whose rows are written together, in a few statements.
-constexpr int RunsPerStatement = 20;
 
 // TOXSWA reads dates in the form the record sets store them.
 QString DateText(const QDate& date) {
     return date.toString(u"yyyy-MM-ddT00:00:00"_s);
 }
 
-// "(?, ?, ...), (?, ?, ...)": the values of rows many rows of width columns.
-QString Placeholders(qsizetype rows, int width) {
-    const QString row = u'(' + QStringList(width, u"?"_s).join(u", "_s) + u')';
-    return QStringList(rows, row).join(u", "_s);
-}
-
-// The rows one batch of runs writes into the four TOXSWA tables and the Runs table.
+// The rows the runs write into the four TOXSWA tables and the Runs table.
 struct TBatch {
-    QVariantList parameters;
-    QVariantList schemeIds;
-    QVariantList schemes;
-    QVariantList applications;
-    QVariantList runSchemes;
+    QVector<QVariantList> parameters;
+    QVector<QVariantList> schemes;
+    QVector<QVariantList> applications;
+    QVector<QVariantList> runSchemes;
 
     void Add(const TRun& run, TExportLookups& lookups) {
         QDate start;
         QDate end;
         run.SimulationPeriod(start, end);
-        parameters << run.RunID << DateText(start) << DateText(end)
-                   << (run.IsRunoff() ? run.PRZMOutputFileName() : run.MacroOutputFileName());
+        parameters.append({run.RunID, DateText(start), DateText(end),
+                           run.IsRunoff() ? run.PRZMOutputFileName() : run.MacroOutputFileName()});
 
         const int scheme = run.ApplicationSchemeNumber();
         const bool stream = run.WaterbodyCode == Stream;
         const bool infiltration = run.LocationCode == u"R2"_s || run.LocationCode == u"R3"_s;
         const int endDistance = run.WaterbodyCode == u"focus_pond"_s ? 30 : 100;
-        schemeIds << scheme;
-        schemes << scheme << u"AppScheme_"_s + run.RunID << endDistance << endDistance
-                << (stream ? QVariant(0.2) : QVariant()) << (stream ? QVariant(1) : QVariant())
-                << (infiltration ? QVariant(0.03) : QVariant());
+        schemes.append({scheme, u"AppScheme_"_s + run.RunID, endDistance, endDistance,
+                        stream ? QVariant(0.2) : QVariant(), stream ? QVariant(1) : QVariant(),
+                        infiltration ? QVariant(0.03) : QVariant()});
         for (int i = 1; i <= run.NumberOfApps; ++i) {
             const TRunApplication* application = run.GetApplication(i);
             if (!application) break;
@@ -58,41 +49,39 @@ struct TBatch {
                 lookups.DriftLoading(run, i, percOfRate, massLoading);
                 if (stream) percOfRate *= 1.2;
             }
-            applications << scheme << i << application->Rate << application->CAM << application->Depi
-                         << application->Perc << percOfRate << percOfRate * application->Rate;
+            applications.append({scheme, i, application->Rate, application->CAM, application->Depi,
+                                 application->Perc, percOfRate, percOfRate * application->Rate});
         }
-        runSchemes << run.RunID << scheme;
+        runSchemes.append({scheme, run.RunID});
     }
 
     // The runs point to no scheme while their schemes are rewritten; inside the transaction nobody sees
     // that but a failure, which leaves them so.
     void Write(TConnection& db) const {
-        if (schemeIds.isEmpty()) return;
+        if (schemes.isEmpty()) return;
         // A run's parameters are edited when they exist, else added.
-        db.Execute(
-            u"INSERT INTO SimulationParameters (RunID, StartDate, EndDate, LatEntryFile, opLatEntryModel, "
-            u"nrOfHydrologyCurves, ThicknessSedimentOutput) SELECT column1, column2, column3, column4, 2, 1, "
-            u"0.05 FROM (VALUES %1) WHERE true ON CONFLICT (RunID) DO UPDATE SET StartDate = "
-            u"excluded.StartDate, EndDate = excluded.EndDate, opLatEntryModel = 2, nrOfHydrologyCurves = 1, "
-            u"LatEntryFile = excluded.LatEntryFile, ThicknessSedimentOutput = 0.05"_s.arg(
-                Placeholders(schemeIds.size(), 4)),
-            parameters);
-        const qsizetype runs = schemeIds.size();
+        Each(db,
+             u"INSERT INTO SimulationParameters (RunID, StartDate, EndDate, LatEntryFile, opLatEntryModel, "
+             u"nrOfHydrologyCurves, ThicknessSedimentOutput) VALUES (?, ?, ?, ?, 2, 1, 0.05) "
+             u"ON CONFLICT (RunID) DO UPDATE SET StartDate = excluded.StartDate, EndDate = excluded.EndDate, "
+             u"opLatEntryModel = 2, nrOfHydrologyCurves = 1, LatEntryFile = excluded.LatEntryFile, "
+             u"ThicknessSedimentOutput = 0.05"_s,
+             parameters);
         try {
             // Deleting a scheme deletes its applications with it.
-            db.Execute(u"DELETE FROM ApplicationSchemes WHERE ApplicationSchemeID IN (%1)"_s.arg(
-                           QStringList(runs, u"?"_s).join(u", "_s)),
-                       schemeIds);
-            db.Execute(
-                u"INSERT INTO ApplicationSchemes (ApplicationSchemeID, Name, EndDistanceDrift, "
-                u"EndDistanceLatEntry, RatioUpstreamBound, opInputUpstreamBound, RatioInfiltration, Locked, "
-                u"ThicknessSedEroAdded) SELECT *, 1, 0.01 FROM (VALUES %1)"_s.arg(Placeholders(runs, 7)),
-                schemes);
-            if (!applications.isEmpty())
-                db.Execute(u"INSERT INTO ToxswaApplications (SchemeID, ApplicationNr, Rate, CAM, Depi, Perc, "
-                           u"PercOfRate, DriftDeposition, SprayDrift) SELECT *, 1 FROM (VALUES %1)"_s.arg(
-                               Placeholders(applications.size() / 8, 8)),
-                           applications);
+            TDirectStatement deletion(db, u"DELETE FROM ApplicationSchemes WHERE ApplicationSchemeID = ?"_s);
+            for (const QVariantList& scheme : schemes)
+                deletion.Run({scheme[0]});
+            Each(db,
+                 u"INSERT INTO ApplicationSchemes (ApplicationSchemeID, Name, EndDistanceDrift, "
+                 u"EndDistanceLatEntry, RatioUpstreamBound, opInputUpstreamBound, RatioInfiltration, Locked, "
+                 u"ThicknessSedEroAdded) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 0.01)"_s,
+                 schemes);
+            Each(db,
+                 u"INSERT INTO ToxswaApplications (SchemeID, ApplicationNr, Rate, CAM, Depi, Perc, "
+                 u"PercOfRate, "
+                 u"DriftDeposition, SprayDrift) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"_s,
+                 applications);
         } catch (...) {
             try {
                 SetSchemes(db, true);
@@ -105,10 +94,16 @@ struct TBatch {
     }
 
     void SetSchemes(TConnection& db, bool none) const {
-        db.Execute(
-            u"UPDATE Runs SET ApplicationSchemeID = %1 FROM (VALUES %2) AS v WHERE Runs.RunID = v.column1"_s
-                .arg(none ? u"0"_s : u"v.column2"_s, Placeholders(runSchemes.size() / 2, 2)),
-            runSchemes);
+        TDirectStatement update(db, u"UPDATE Runs SET ApplicationSchemeID = ? WHERE RunID = ?"_s);
+        for (const QVariantList& runScheme : runSchemes)
+            update.Run({none ? QVariant(0) : runScheme[0], runScheme[1]});
+    }
+
+    // The statement run once for each row.
+    static void Each(TConnection& db, const QString& sql, const QVector<QVariantList>& rows) {
+        TDirectStatement statement(db, sql);
+        for (const QVariantList& row : rows)
+            statement.Run(row);
     }
 };
 
@@ -131,9 +126,6 @@ void TProject::PrepareToxswaRuns() {
     for (const TRun* run : Runs->Items<TRun>()) {
         progress.Step();
         batch.Add(*run, lookups);
-        if (batch.schemeIds.size() < RunsPerStatement) continue;
-        batch.Write(dmKelvoADO->dbKelvoADO);
-        batch = TBatch();
     }
     batch.Write(dmKelvoADO->dbKelvoADO);
     transaction.Commit();
