@@ -1,6 +1,8 @@
 #include "domain/ExportLookups.h"
 
+#include "domain/Crop.h"
 #include "domain/Run.h"
+#include "domain/WaterBodyType.h"
 #include "store/DataModuleKelvoADO.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,6 +18,9 @@ QString Remembered(QHash<QString, QString>& texts, const QString& key, TCompute 
 
 } // namespace
 
+TExportLookups::TExportLookups() = default;
+TExportLookups::~TExportLookups() = default;
+
 bool TExportLookups::DriftLoading(const TRun& run, int position, double& deposition, double& massLoading,
                                   bool step3) {
     const TMitigation mitigation = step3 ? TMitigation() : run.Mitigation;
@@ -30,7 +35,13 @@ bool TExportLookups::DriftLoading(const TRun& run, int position, double& deposit
     if (found == m_drift.constEnd()) {
         TDrift drift{};
         double concentration = 0;
-        drift.drift = run.DriftLoading(position, drift.deposition, drift.massLoading, concentration, step3);
+        auto crop = m_crops.find(run.CropCode);
+        if (crop == m_crops.end()) crop = m_crops.emplace(run.CropCode, dmKelvoADO->LoadCrop(run.CropCode)).first;
+        auto waterBody = m_waterBodies.find(run.WaterbodyCode);
+        if (waterBody == m_waterBodies.end())
+            waterBody = m_waterBodies.emplace(run.WaterbodyCode, dmKelvoADO->LoadWaterBodyType(run.WaterbodyCode)).first;
+        drift.drift = run.DriftLoading(position, crop->second.get(), waterBody->second.get(), drift.deposition,
+                                       drift.massLoading, concentration, step3);
         found = m_drift.insert(key, drift);
     }
     deposition = found->deposition;

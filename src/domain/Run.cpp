@@ -115,9 +115,14 @@ bool TRun::DriftLoading(int position, double& deposition, double& massLoading, d
                         bool step3) const {
     const std::unique_ptr<TWaterBodyType> waterBody = dmKelvoADO->LoadWaterBodyType(WaterbodyCode);
     const std::unique_ptr<TCrop> crop = dmKelvoADO->LoadCrop(CropCode);
+    return DriftLoading(position, crop.get(), waterBody.get(), deposition, massLoading, concentration, step3);
+}
+
+bool TRun::DriftLoading(int position, const TCrop* crop, const TWaterBodyType* waterBody, double& deposition,
+                        double& massLoading, double& concentration, bool step3) const {
     const double rate = RateOf(position) * 1000.0; // kg/ha to g/ha
-    return CalculateDriftLoading(*dmKelvoADO, AppMethod, NumberOfApps, crop.get(), waterBody.get(), rate,
-                                 deposition, massLoading, concentration, step3 ? TMitigation() : Mitigation);
+    return CalculateDriftLoading(*dmKelvoADO, AppMethod, NumberOfApps, crop, waterBody, rate, deposition,
+                                 massLoading, concentration, step3 ? TMitigation() : Mitigation);
 }
 
 bool TRun::SimulationPeriod(QDate& startDate, QDate& endDate) const {

@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <memory>
 
+class TCrop;
 class TRunApplication;
+class TWaterBodyType;
 
 // One model calculation of a project: a substance at one scenario, crop season and water body type,
 // with its application pattern. Its ID, name and output file names derive from these values.
@@ -35,6 +37,9 @@ public:
     // drift. With step3 the mitigation is left out.
     bool DriftLoading(int position, double& deposition, double& massLoading, double& concentration,
                       bool step3 = false) const;
+    // The same with the run's crop and water body type as already loaded (none where missing).
+    bool DriftLoading(int position, const TCrop* crop, const TWaterBodyType* waterBody, double& deposition,
+                      double& massLoading, double& concentration, bool step3) const;
     // The TOXSWA simulation period of the scenario and season; the dates stay as given for an unknown
     // scenario.
     bool SimulationPeriod(QDate& startDate, QDate& endDate) const;

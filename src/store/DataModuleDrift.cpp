@@ -11,23 +11,21 @@ constexpr int AerialGanzelmeierCode = 7;
 
 } // namespace
 
+// Asked for every drift loading of an export: the query's text run as a prepared statement, without
+// loading the query's record set.
 TRegressionParameters TdmKelvoADO::GetRegressionParameters(int ganzelmeierCode, int numberOfApps) {
     if (ganzelmeierCode == AerialGanzelmeierCode) numberOfApps = 1;
-    qryRegParams.close();
-    qryRegParams.setParam(0, ganzelmeierCode);
-    qryRegParams.setParam(1, numberOfApps);
-    qryRegParams.open();
+    const TSqlResult found = dbKelvoADO.Select(qryRegParams.sqlText(), {ganzelmeierCode, numberOfApps});
     TRegressionParameters parameters;
-    if (!qryRegParams.isEmpty()) {
+    if (!found.rows.isEmpty()) {
         // A..D and the hinge distance are the third to seventh columns.
-        qryRegParams.first();
-        parameters.A = qryRegParams.field(2).asFloat();
-        parameters.B = qryRegParams.field(3).asFloat();
-        parameters.C = qryRegParams.field(4).asFloat();
-        parameters.D = qryRegParams.field(5).asFloat();
-        parameters.Hinge = static_cast<float>(qryRegParams.field(6).asFloat());
+        const TSqlRow& row = found.rows[0];
+        parameters.A = row[2].toDouble();
+        parameters.B = row[3].toDouble();
+        parameters.C = row[4].toDouble();
+        parameters.D = row[5].toDouble();
+        parameters.Hinge = static_cast<float>(row[6].toDouble());
     }
-    qryRegParams.close();
     return parameters;
 }
 

@@ -22,6 +22,12 @@ private:
     TRecordSet& m_recordSet;
 };
 
+// A text column of a crop, empty for an unknown crop.
+QString CropText(TConnection& db, const QString& column, const QString& cropCode) {
+    const TSqlResult found = db.Select(u"SELECT %1 FROM Crops WHERE CropCode = ?"_s.arg(column), {cropCode});
+    return found.rows.isEmpty() ? QString() : found.rows[0][0].toString();
+}
+
 bool Locate(TRecordSet& table, const QString& code) {
     return LocateByTextKeys(table, {code}, 1);
 }
@@ -45,14 +51,14 @@ bool Wanted(const TRecordSet& crops, bool includeAll) {
 
 } // namespace
 
+// A crop is loaded run by run during an export: one prepared statement, not the crops table loaded and
+// searched.
 std::unique_ptr<TCrop> TdmKelvoADO::LoadCrop(const QString& cropCode) {
-    tblCrops.open();
-    TClosing closing(tblCrops);
-    if (!Locate(tblCrops, cropCode)) return nullptr;
-    return std::make_unique<TCrop>(tblCrops.fieldByName(u"CropCode"_s).asString(),
-                                   tblCrops.fieldByName(u"Name"_s).asString(),
-                                   tblCrops.fieldByName(u"GanzelmeierCode"_s).asInteger(),
-                                   tblCrops.fieldByName(u"DistanceCropBank"_s).asFloat());
+    const TSqlResult found = dbKelvoADO.Select(
+        u"SELECT CropCode, Name, GanzelmeierCode, DistanceCropBank FROM Crops WHERE CropCode = ?"_s, {cropCode});
+    if (found.rows.isEmpty()) return nullptr;
+    const TSqlRow& crop = found.rows[0];
+    return std::make_unique<TCrop>(crop[0].toString(), crop[1].toString(), crop[2].toInt(), crop[3].toDouble());
 }
 
 std::unique_ptr<TAggregationList> TdmKelvoADO::LoadCrops(bool includeAll) {
@@ -86,7 +92,7 @@ QString TdmKelvoADO::NameByCode(TRecordSet& table, const QString& code) {
 }
 
 QString TdmKelvoADO::CropName(const QString& cropCode) {
-    return NameByCode(tblCrops, cropCode);
+    return CropText(dbKelvoADO, u"Name"_s, cropCode);
 }
 
 QString TdmKelvoADO::SubstanceName(const QString& substanceCode) {
@@ -94,9 +100,7 @@ QString TdmKelvoADO::SubstanceName(const QString& substanceCode) {
 }
 
 QString TdmKelvoADO::CropDirName(const QString& cropCode) {
-    tblCrops.open();
-    TClosing closing(tblCrops);
-    return Locate(tblCrops, cropCode) ? tblCrops.fieldByName(u"Dir_Name"_s).asString() : QString();
+    return CropText(dbKelvoADO, u"Dir_Name"_s, cropCode);
 }
 
 bool TdmKelvoADO::IsAirBlastCrop(const QString& cropCode) {
