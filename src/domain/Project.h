@@ -8,6 +8,7 @@
 #include <memory>
 
 class TCrop;
+class TExportLookups;
 class TLocation;
 class TRun;
 
@@ -110,10 +111,14 @@ public:
 
     // --- report (ProjectReport.cpp) -------------------------------------------------------------
     QString WriteReport() const;
+    // With the lookups of a whole export, so each drift loading and crop text is found once for all steps.
+    QString WriteReport(TExportLookups& lookups) const;
 
     // --- TOXSWA preparation (ProjectToxswa.cpp) -------------------------------------------------
-    void PrepareToxswa();
-    void PrepareToxswaRuns();
+    // Each answers the number of runs whose application scheme it changed (none when they are exported again).
+    int PrepareToxswa();
+    int PrepareToxswa(TExportLookups& lookups);
+    int PrepareToxswaRuns(TExportLookups& lookups);
     void WriteApplicationScheme(const TRun& run);
 
     // --- PRZM run files (ProjectPRZM.cpp) -------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "domain/ProjectExport.h"
 
+#include "domain/ExportLookups.h"
 #include "domain/Project.h"
 #include "domain/ProjectDirectoryRebuild.h"
 #include "export/DataModuleMacroADO.h"
@@ -133,11 +134,14 @@ bool ExportProject(TProject& project, const TProjectExportOptions& options) {
                 u"The %1 input was not written: %2. The %1 files of the earlier export are kept."_s.arg(
                     model.name, MissingModelData(model.kind)));
         }
-        project.PrepareToxswa();
-        if (options.Report) project.WriteReport();
+        // The TOXSWA schemes and the report show the same drift loadings, found once.
+        TExportLookups lookups;
+        const int changedSchemes = project.PrepareToxswa(lookups);
+        if (options.Report) project.WriteReport(lookups);
         if (macroRows) macroRows->Commit();
         rebuild->Finish();
-        dmKelvoADO->RefreshRuns();
+        // The runs are read again only when the export gave one a new scheme.
+        if (changedSchemes > 0) dmKelvoADO->RefreshRuns();
     } catch (...) {
         // The rebuild has removed what this export wrote and put the previous export back.
         rebuild.reset();

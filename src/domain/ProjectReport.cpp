@@ -70,6 +70,11 @@ QString CreationText(const QLocale& regional) {
 } // namespace
 
 QString TProject::WriteReport() const {
+    TExportLookups lookups;
+    return WriteReport(lookups);
+}
+
+QString TProject::WriteReport(TExportLookups& lookups) const {
     const QLocale regional;
     const TPointDecimals pointDecimals;
     const QString fileName = ReportFileName();
@@ -131,7 +136,6 @@ QString TProject::WriteReport() const {
     for (const QString& line : remarks)
         lines << Prefix + line;
 
-    TExportLookups lookups;
     for (const TRun* run : Runs->Items<TRun>()) {
         progress.Step();
         if (!run->Selected) continue;

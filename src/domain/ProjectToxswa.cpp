@@ -56,9 +56,9 @@ struct TBatch {
     }
 
     // The runs point to no scheme while their schemes are rewritten; inside the transaction nobody sees
-    // that but a failure, which leaves them so.
-    void Write(TConnection& db) const {
-        if (schemes.isEmpty()) return;
+    // that but a failure, which leaves them so. Answers the number of runs whose scheme changed.
+    int Write(TConnection& db) const {
+        if (schemes.isEmpty()) return 0;
         // A run's parameters are edited when they exist, else added.
         Each(db,
              u"INSERT INTO SimulationParameters (RunID, StartDate, EndDate, LatEntryFile, opLatEntryModel, "
@@ -90,13 +90,17 @@ struct TBatch {
             }
             throw;
         }
-        SetSchemes(db, false);
+        return SetSchemes(db, false);
     }
 
-    void SetSchemes(TConnection& db, bool none) const {
-        TDirectStatement update(db, u"UPDATE Runs SET ApplicationSchemeID = ? WHERE RunID = ?"_s);
+    // Answers the number of runs whose scheme changed.
+    int SetSchemes(TConnection& db, bool none) const {
+        TDirectStatement update(
+            db, u"UPDATE Runs SET ApplicationSchemeID = ?1 WHERE RunID = ?2 AND ApplicationSchemeID IS NOT ?1"_s);
+        int changed = 0;
         for (const QVariantList& runScheme : runSchemes)
-            update.Run({none ? QVariant(0) : runScheme[0], runScheme[1]});
+            changed += update.Run({none ? QVariant(0) : runScheme[0], runScheme[1]});
+        return changed;
     }
 
     // The statement run once for each row.
@@ -110,25 +114,31 @@ struct TBatch {
 } // namespace
 
 // The map and the application schemes change together: a process killed between them leaves both old.
-void TProject::PrepareToxswa() {
-    TExportTransaction transaction(dmKelvoADO->dbKelvoADO);
-    RegisterToxswaMap();
-    PrepareToxswaRuns();
-    transaction.Commit();
+int TProject::PrepareToxswa() {
+    TExportLookups lookups;
+    return PrepareToxswa(lookups);
 }
 
-void TProject::PrepareToxswaRuns() {
+int TProject::PrepareToxswa(TExportLookups& lookups) {
+    TExportTransaction transaction(dmKelvoADO->dbKelvoADO);
+    RegisterToxswaMap();
+    const int changed = PrepareToxswaRuns(lookups);
+    transaction.Commit();
+    return changed;
+}
+
+int TProject::PrepareToxswaRuns(TExportLookups& lookups) {
     TProjectProgress progress(u"Preparing database for TOXSWA"_s, Runs->Count());
     TExportTransaction transaction(dmKelvoADO->dbKelvoADO);
     progress.Start();
-    TExportLookups lookups;
     TBatch batch;
     for (const TRun* run : Runs->Items<TRun>()) {
         progress.Step();
         batch.Add(*run, lookups);
     }
-    batch.Write(dmKelvoADO->dbKelvoADO);
+    const int changed = batch.Write(dmKelvoADO->dbKelvoADO);
     transaction.Commit();
+    return changed;
 }
 
 void TProject::WriteApplicationScheme(const TRun& run) {

@@ -211,11 +211,15 @@ TEST_F(ProjectToxswaTest, MitigatedRunsWriteTheMitigatedDrift) {
     }
 }
 
+// A second preparation leaves one set of rows, and answers that it changed no run's scheme: the export
+// reads the runs again only when the first did.
 TEST_F(ProjectToxswaTest, ASecondPreparationLeavesOneSetOfRows) {
     const int mapId = db().Select(u"SELECT MapID FROM ToxswaMap WHERE Name = 'P1'"_s).rows[0][0].toInt();
-    project->PrepareToxswa();
+    const int withoutScheme = Count(u"Runs WHERE ApplicationSchemeID IS NULL OR ApplicationSchemeID = 0"_s);
+    EXPECT_EQ(8, withoutScheme);
+    EXPECT_EQ(withoutScheme, project->PrepareToxswa());
     static_cast<TRun*>(project->Runs->GetItem(1))->GetApplication(1)->Rate = 2.0;
-    project->PrepareToxswa();
+    EXPECT_EQ(0, project->PrepareToxswa());
     EXPECT_EQ(db().Select(u"SELECT MapID FROM ToxswaMap WHERE Name = 'P1'"_s).rows,
               QVector<TSqlRow>{TSqlRow{mapId}});
     EXPECT_EQ(Count(u"MapxProject"_s), 1);
@@ -229,7 +233,8 @@ TEST_F(ProjectToxswaTest, ASecondPreparationLeavesOneSetOfRows) {
         2.0);
 }
 
-TEST_F(ProjectToxswaTest, ManyRunsAreWrittenInParts) {
+// Hundreds of runs are each written whole.
+TEST_F(ProjectToxswaTest, ManyRunsAreWrittenWhole) {
     for (int number = 20; number < 270; ++number) {
         const TRun& run = AddRun({.number = number,
                                   .suffix = u"_pa"_s,
