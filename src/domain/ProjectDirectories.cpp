@@ -4,6 +4,7 @@
 #include "domain/ProjectDirectoryRebuild.h"
 #include "foundation/Errors.h"
 #include "foundation/Installation.h"
+#include "foundation/KelvoDirectories.h"
 #include "foundation/SafeFolders.h"
 #include "foundation/UserInterface.h"
 #include "foundation/Utils.h"
@@ -30,25 +31,9 @@ void MakeMissingDirectory(const QString& path) {
     if (!QFileInfo(path).isDir()) MakeDirectory(path);
 }
 
-// The path with symbolic links resolved; the cleaned path itself while it does not exist.
-QString Resolved(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
-}
-
-// Whether the directory is the other one or one of its ancestors.
-bool IsOrContains(const QString& directory, const QString& other) {
-    return other == directory || other.startsWith(directory.endsWith(u'/') ? directory : directory + u'/');
-}
-
 // Kelvo's own directories, which no project may lie in or hold.
 QString KelvoDirectoryRefusal(const QString& directory) {
-    const struct {
-        QString path;
-        QString what;
-    } own[] = {{Resolved(InstallationDir()), u"the working installation"_s},
-               {Resolved(ProgramDir()), u"the program directory"_s}};
-    for (const auto& kelvo : own)
+    for (const TKelvoDirectory& kelvo : KelvoDirectories())
         if (IsOrContains(kelvo.path, directory) || IsOrContains(directory, kelvo.path))
             return u"it is, holds or lies inside %1 %2"_s.arg(kelvo.what, kelvo.path);
     return {};
@@ -56,7 +41,7 @@ QString KelvoDirectoryRefusal(const QString& directory) {
 
 // The nearest directory at or above the path that carries a project marker; empty without one.
 QString MarkedAncestor(const QString& path) {
-    for (QDir dir(Resolved(path));;) {
+    for (QDir dir(ResolvedPath(path));;) {
         if (QFileInfo::exists(dir.filePath(ProjectMarkerName))) return dir.path();
         if (!dir.cdUp()) return {};
     }
@@ -68,10 +53,10 @@ QString DeletionRefusal(const QString& path, const QString& name) {
     if (QDir::isRelativePath(path)) return u"it is not an absolute path"_s;
     const QFileInfo info(path);
     if (info.isSymLink()) return u"it is a symbolic link"_s;
-    const QString directory = Resolved(path);
+    const QString directory = ResolvedPath(path);
     if (directory == QDir::rootPath()) return u"it is the file-system root"_s;
-    if (IsOrContains(directory, Resolved(QDir::homePath()))) return u"it is or contains the home directory"_s;
-    if (IsOrContains(directory, Resolved(DefaultProjectRoot())))
+    if (IsOrContains(directory, ResolvedPath(QDir::homePath()))) return u"it is or contains the home directory"_s;
+    if (IsOrContains(directory, ResolvedPath(DefaultProjectRoot())))
         return u"it is or contains the projects root"_s;
     if (QFileInfo(QDir::cleanPath(path)).fileName() != name || name.isEmpty())
         return u"its last part is not the project name \"%1\""_s.arg(name);
@@ -105,7 +90,7 @@ QString OwnershipRefusal(const TProject& project) {
         int projectId = 0;
         QString installation;
         if (!ReadMarker(path, projectId, installation) || projectId != project.ProjectID ||
-            Resolved(installation) != Resolved(InstallationDir()))
+            ResolvedPath(installation) != ResolvedPath(InstallationDir()))
             return u"it is the folder of another project or of another working installation"_s;
     } else {
         const QStringList exported = project.ExportEntries();
@@ -156,7 +141,7 @@ void TProject::CreateDirectories() const {
 }
 
 QString ProjectRootRefusal(const QString& root) {
-    const QString resolved = Resolved(root);
+    const QString resolved = ResolvedPath(root);
     if (const QString refusal = KelvoDirectoryRefusal(resolved); !refusal.isEmpty())
         return u"The project root %1 is not taken: %2."_s.arg(root, refusal);
     if (const QString marked = MarkedAncestor(resolved); !marked.isEmpty())

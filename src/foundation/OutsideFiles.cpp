@@ -1,6 +1,7 @@
 #include "foundation/OutsideFiles.h"
 
-#include "foundation/Installation.h"
+#include "foundation/KelvoDirectories.h"
+
 #include "foundation/UserInterface.h"
 
 #include <QDir>
@@ -45,16 +46,6 @@ QString TypeRefusal(mode_t mode) {
     if (S_ISSOCK(mode)) return u"it is a socket"_s;
     if (S_ISCHR(mode) || S_ISBLK(mode)) return u"it is a device"_s;
     return u"it is not a regular file"_s;
-}
-
-// The path with symbolic links resolved; the cleaned absolute path itself while it does not exist.
-QString Resolved(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
-}
-
-bool IsOrContains(const QString& directory, const QString& other) {
-    return other == directory || other.startsWith(directory.endsWith(u'/') ? directory : directory + u'/');
 }
 
 // Writes everything, continuing a short write; 0 or the system's error number.
@@ -126,12 +117,7 @@ QString OutputFileRefusal(const QString& path) {
     if (info.fileName().isEmpty()) return u"it names a directory"_s;
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     if (folder.isEmpty()) return u"its folder %1 does not exist"_s.arg(info.absolutePath());
-    const struct {
-        QString path;
-        QString what;
-    } own[] = {{Resolved(InstallationDir()), u"the working installation"_s},
-               {Resolved(ProgramDir()), u"the program directory"_s}};
-    for (const auto& kelvo : own)
+    for (const TKelvoDirectory& kelvo : KelvoDirectories())
         if (IsOrContains(kelvo.path, folder)) return u"it lies inside %1 %2"_s.arg(kelvo.what, kelvo.path);
     return {};
 }
