@@ -115,10 +115,10 @@ private:
     const TSubstanceImportOptions m_options;
     const QVector<TSubstanceColumn> m_columns;
     // The columns by their lower-case names, by the names as the file spells them, and by the address of
-    // names written in the code.
+    // names written in the code (with the name, which a hit must equal).
     mutable QHash<QString, int> m_columnIndex;
     mutable QHash<QString, int> m_spelled;
-    mutable QHash<const QChar*, int> m_written;
+    mutable QHash<const QChar*, std::pair<QString, int>> m_written;
     // The record sets' field of each column, once asked for.
     mutable QVector<TField*> m_fields;
     int m_codeColumn = -1;
@@ -135,12 +135,16 @@ private:
 };
 
 int TImport::ColumnIndex(const QString& field) const {
-    // A name written in the code is static text, found by its address after the first time.
+    // A name written in the code is found by its text's address after the first time. The address only
+    // picks the entry; the entry answers only for the same text, so however Qt lays out or shares its
+    // texts, a wrong guess costs a lookup, never a wrong column.
     const bool written = !field.data_ptr().isMutable();
     if (written)
-        if (const auto known = m_written.constFind(field.constData()); known != m_written.cend()) return *known;
+        if (const auto known = m_written.constFind(field.constData());
+            known != m_written.cend() && known->first == field)
+            return known->second;
     const int column = SpelledColumn(field);
-    if (written) m_written.insert(field.constData(), column);
+    if (written) m_written.insert(field.constData(), {field, column});
     return column;
 }
 
@@ -285,7 +289,8 @@ void TImport::Plan() {
 
     QSet<QString> inFile;
     // Each position's field name as last seen, by its text's address, and its column: the records of a
-    // CSV file share their names.
+    // CSV file share their names. The file keeps every record's names alive for the whole import, so no
+    // other text can come to stand at an address seen here: one address is one name.
     QVector<std::pair<const QChar*, int>> byPosition;
     for (const TSubstanceRecord& record : m_file.records) {
         TPlanned planned;
