@@ -10,7 +10,7 @@ CREATE TABLE meta (
 -- SchemaVersion: the layout of this file; a program with a newer layout migrates the file after a backup.
 -- ProgramVersion: the version of the program that last opened the file; MigratedAt: when a program last
 -- brought it to a newer layout (UTC, ISO 8601).
-INSERT INTO meta (Key, Value) VALUES ('SchemaVersion', '5');
+INSERT INTO meta (Key, Value) VALUES ('SchemaVersion', '6');
 INSERT INTO meta (Key, Value) VALUES ('ProgramVersion', NULL);
 INSERT INTO meta (Key, Value) VALUES ('MigratedAt', NULL);
 
@@ -282,6 +282,52 @@ CREATE TABLE Mitigation (
     Distance REAL
 );
 
+-- The FOCUS Steps 1-2 tables, loaded from reference/steps12/ with the column names of their files.
+
+CREATE TABLE Steps12Constants (
+    name TEXT,
+    value REAL,
+    unit TEXT,
+    applies_to TEXT,
+    note TEXT
+);
+
+CREATE TABLE Steps12Crops (
+    app_type INTEGER,
+    crop TEXT,
+    kelvo_crop_code TEXT,
+    distance_crop_water_m REAL,
+    drift_group TEXT
+);
+
+-- n_applications is 1 to 8 or ">8".
+CREATE TABLE Steps12Drift (
+    crop TEXT,
+    n_applications TEXT,
+    drift_percent REAL
+);
+
+CREATE TABLE Steps12Interception (
+    crop TEXT,
+    class_code INTEGER,
+    crop_cover_class TEXT,
+    interception_fraction REAL
+);
+
+CREATE TABLE Steps12RunoffDrainage (
+    step INTEGER,
+    region_season_code INTEGER,
+    region TEXT,
+    season TEXT,
+    percent REAL,
+    percent_of TEXT
+);
+
+CREATE TABLE Steps12OutputTimes (
+    day INTEGER,
+    twa_reported TEXT
+);
+
 -- The tables TOXSWA reads for a project.
 
 CREATE TABLE ToxswaMap (
@@ -339,3 +385,37 @@ CREATE TABLE SimulationParameters (
     LatEntryFile TEXT,
     ThicknessSedimentOutput REAL
 );
+
+-- A substance's values for FOCUS Steps 1-2 (molar mass and solubility are those of Substances): Koc in
+-- L/kg, half-lives in days, and for a metabolite its highest occurrence in % of the parent applied.
+CREATE TABLE Substance_Steps12 (
+    SubstanceCode VARCHAR(20) COLLATE NOCASE NOT NULL PRIMARY KEY
+        REFERENCES Substances (SubstanceCode) ON DELETE CASCADE,
+    Koc REAL,
+    DT50System REAL,
+    DT50Soil REAL,
+    DT50Water REAL,
+    DT50Sediment REAL,
+    MaxWaterSediment REAL,
+    MaxSoil REAL
+);
+
+-- A stored Steps 1-2 assessment: its inputs only, the results are computed when it is opened. CropAppType
+-- is the crop's app_type in Steps12Crops, CropCover 1 to 4 (none, minimal, average, full), RegionSeasons
+-- the keys of the regions and seasons asked for, comma-separated ("north-oct-feb", ..., "no-runoff").
+CREATE TABLE Steps12Assessments (
+    Name VARCHAR(40) COLLATE NOCASE NOT NULL PRIMARY KEY,
+    SubstanceCode VARCHAR(20) COLLATE NOCASE NOT NULL
+        REFERENCES Substances (SubstanceCode) ON DELETE CASCADE,
+    CropAppType INTEGER NOT NULL,
+    Rate REAL NOT NULL,
+    NumberOfApps INTEGER NOT NULL,
+    Interval INTEGER,
+    CropCover SMALLINT NOT NULL,
+    RegionSeasons TEXT NOT NULL,
+    RacWater REAL,
+    RacSediment REAL,
+    TwaWindow INTEGER NOT NULL DEFAULT 21
+);
+
+CREATE INDEX Steps12AssessmentsBySubstance ON Steps12Assessments (SubstanceCode);

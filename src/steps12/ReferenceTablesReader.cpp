@@ -2,42 +2,40 @@
 
 #include "foundation/Errors.h"
 #include "foundation/Numbers.h"
+#include "store/Connection.h"
 #include "store/CsvReader.h"
+#include "store/ScenarioDatabaseBuilder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// One CSV file of the folder: its rows after the header, each with the line it starts on.
+// One table of the folder or the database: its rows after the header, each with the line (or row) it
+// stands on.
 class TTableFile {
 public:
-    TTableFile(const QString& folder, const QString& name, const QStringList& header) : m_name(name) {
-        QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            throw EKelvoError(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
-        QVector<TCsvRow> rows = SplitCsvRows(QString::fromUtf8(file.readAll()), name);
-        if (rows.isEmpty() || rows.first().cells != header)
-            throw EKelvoError(u"%1: the header must be %2"_s.arg(name, header.join(u',')));
-        rows.removeFirst();
+    TTableFile(const QString& name, const QString& unit, const QStringList& header, QVector<TCsvRow> rows)
+        : m_name(name), m_unit(unit) {
         for (const TCsvRow& row : rows)
             if (row.cells.size() != header.size())
-                throw EKelvoError(u"%1, line %2: %3 values where the header has %4"_s.arg(name)
+                throw EKelvoError(u"%1, %2 %3: %4 values where the header has %5"_s.arg(name, unit)
                                       .arg(row.line)
                                       .arg(row.cells.size())
                                       .arg(header.size()));
-        m_rows = rows;
+        m_rows = std::move(rows);
     }
 
     const QVector<TCsvRow>& Rows() const { return m_rows; }
 
     [[noreturn]] void Refuse(const TCsvRow& row, const QString& reason) const {
-        throw EKelvoError(u"%1, line %2: %3"_s.arg(m_name).arg(row.line).arg(reason));
+        throw EKelvoError(u"%1, %2 %3: %4"_s.arg(m_name, m_unit).arg(row.line).arg(reason));
     }
 
     double Number(const TCsvRow& row, int column) const {
@@ -65,11 +63,48 @@ public:
 
 private:
     QString m_name;
+    QString m_unit;
     QVector<TCsvRow> m_rows;
 };
 
-TSteps12Constants ReadConstants(const QString& folder) {
-    const TTableFile file(folder, u"constants.csv"_s,
+// Where the tables come from: a table by its file name and the header it must have.
+using TTableSource = std::function<TTableFile(const QString& fileName, const QStringList& header)>;
+
+TTableSource FolderSource(const QString& folder) {
+    return [folder](const QString& name, const QStringList& header) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EKelvoError(u"Cannot read %1: %2"_s.arg(file.fileName(), file.errorString()));
+        QVector<TCsvRow> rows = SplitCsvRows(QString::fromUtf8(file.readAll()), name);
+        if (rows.isEmpty() || rows.first().cells != header)
+            throw EKelvoError(u"%1: the header must be %2"_s.arg(name, header.join(u',')));
+        rows.removeFirst();
+        return TTableFile(name, u"line"_s, header, rows);
+    };
+}
+
+// The database holds each file's cells in the table SubfolderTable names, in the file's order; a number is
+// given back as the shortest text that reads as the same number, an empty cell as empty text.
+TTableSource DatabaseSource(TConnection& connection) {
+    return [&connection](const QString& name, const QStringList& header) {
+        const QString table = SubfolderTable(u"steps12"_s, name);
+        QStringList columns{u"rowid"_s};
+        for (const QString& column : header)
+            columns << u"\"%1\""_s.arg(column);
+        QVector<TCsvRow> rows;
+        for (const TSqlRow& row :
+             connection.Select(u"SELECT %1 FROM \"%2\" ORDER BY rowid"_s.arg(columns.join(u", "_s), table)).rows) {
+            TCsvRow cells{row[0].toInt(), {}};
+            for (qsizetype c = 1; c < row.size(); ++c)
+                cells.cells << (row[c].isNull() ? QString() : row[c].toString());
+            rows << cells;
+        }
+        return TTableFile(table, u"row"_s, header, rows);
+    };
+}
+
+TSteps12Constants ReadConstants(const TTableSource& source) {
+    const TTableFile file = source(u"constants.csv"_s,
                           {u"name"_s, u"value"_s, u"unit"_s, u"applies_to"_s, u"note"_s});
     QHash<QString, double> values;
     for (const TCsvRow& row : file.Rows()) {
@@ -101,9 +136,8 @@ TSteps12Constants ReadConstants(const QString& folder) {
     return constants;
 }
 
-QVector<TSteps12Crop> ReadCrops(const QString& folder) {
-    const TTableFile file(
-        folder, u"crops.csv"_s,
+QVector<TSteps12Crop> ReadCrops(const TTableSource& source) {
+    const TTableFile file = source(u"crops.csv"_s,
         {u"app_type"_s, u"crop"_s, u"kelvo_crop_code"_s, u"distance_crop_water_m"_s, u"drift_group"_s});
     QVector<TSteps12Crop> crops;
     for (const TCsvRow& row : file.Rows()) {
@@ -129,8 +163,8 @@ TSteps12Crop& CropOf(QVector<TSteps12Crop>& crops, const TTableFile& file, const
     file.Refuse(row, u"the crop \"%1\" is not in crops.csv"_s.arg(row.cells[0]));
 }
 
-void ReadDrift(const QString& folder, QVector<TSteps12Crop>& crops) {
-    const TTableFile file(folder, u"drift.csv"_s, {u"crop"_s, u"n_applications"_s, u"drift_percent"_s});
+void ReadDrift(const TTableSource& source, QVector<TSteps12Crop>& crops) {
+    const TTableFile file = source(u"drift.csv"_s, {u"crop"_s, u"n_applications"_s, u"drift_percent"_s});
     for (const TCsvRow& row : file.Rows()) {
         TSteps12Crop& crop = CropOf(crops, file, row);
         int column = DriftColumns - 1;
@@ -152,8 +186,8 @@ void ReadDrift(const QString& folder, QVector<TSteps12Crop>& crops) {
                     crop.Name, column == DriftColumns - 1 ? u">8"_s : QString::number(column + 1)));
 }
 
-void ReadInterception(const QString& folder, QVector<TSteps12Crop>& crops) {
-    const TTableFile file(folder, u"interception.csv"_s,
+void ReadInterception(const TTableSource& source, QVector<TSteps12Crop>& crops) {
+    const TTableFile file = source(u"interception.csv"_s,
                           {u"crop"_s, u"class_code"_s, u"crop_cover_class"_s, u"interception_fraction"_s});
     for (const TCsvRow& row : file.Rows()) {
         TSteps12Crop& crop = CropOf(crops, file, row);
@@ -174,9 +208,8 @@ void ReadInterception(const QString& folder, QVector<TSteps12Crop>& crops) {
                 file.RefuseFile(u"no interception of %1 for class %2"_s.arg(crop.Name).arg(code));
 }
 
-void ReadRunoffDrainage(const QString& folder, TSteps12Tables& tables) {
-    const TTableFile file(
-        folder, u"runoff_drainage.csv"_s,
+void ReadRunoffDrainage(const TTableSource& source, TSteps12Tables& tables) {
+    const TTableFile file = source(u"runoff_drainage.csv"_s,
         {u"step"_s, u"region_season_code"_s, u"region"_s, u"season"_s, u"percent"_s, u"percent_of"_s});
     static const QStringList regions{u"north"_s, u"south"_s, u"none"_s};
     static const QStringList seasons{u"Oct-Feb"_s, u"Mar-May"_s, u"Jun-Sep"_s, u"none"_s};
@@ -214,8 +247,8 @@ void ReadRunoffDrainage(const QString& folder, TSteps12Tables& tables) {
                             .arg(tables.Constants.Step1RunoffPercent));
 }
 
-QVector<TOutputDay> ReadOutputDays(const QString& folder) {
-    const TTableFile file(folder, u"output_times.csv"_s, {u"day"_s, u"twa_reported"_s});
+QVector<TOutputDay> ReadOutputDays(const TTableSource& source) {
+    const TTableFile file = source(u"output_times.csv"_s, {u"day"_s, u"twa_reported"_s});
     QVector<TOutputDay> days;
     for (const TCsvRow& row : file.Rows()) {
         TOutputDay day;
@@ -234,15 +267,23 @@ QVector<TOutputDay> ReadOutputDays(const QString& folder) {
     return days;
 }
 
+TSteps12Tables ReadTables(const TTableSource& source) {
+    TSteps12Tables tables;
+    tables.Constants = ReadConstants(source);
+    tables.Crops = ReadCrops(source);
+    ReadDrift(source, tables.Crops);
+    ReadInterception(source, tables.Crops);
+    ReadRunoffDrainage(source, tables);
+    tables.OutputDays = ReadOutputDays(source);
+    return tables;
+}
+
 } // namespace
 
 TSteps12Tables ReadSteps12Tables(const QString& folder) {
-    TSteps12Tables tables;
-    tables.Constants = ReadConstants(folder);
-    tables.Crops = ReadCrops(folder);
-    ReadDrift(folder, tables.Crops);
-    ReadInterception(folder, tables.Crops);
-    ReadRunoffDrainage(folder, tables);
-    tables.OutputDays = ReadOutputDays(folder);
-    return tables;
+    return ReadTables(FolderSource(folder));
+}
+
+TSteps12Tables LoadSteps12Tables(TConnection& connection) {
+    return ReadTables(DatabaseSource(connection));
 }

@@ -81,8 +81,15 @@ QVariant CsvCellValue(const QString& cell, const QString& declaredType) {
     return value;
 }
 
-void LoadCsvIntoTable(TConnection& connection, const QString& csvFile) {
-    const QString table = QFileInfo(csvFile).completeBaseName();
+QString SubfolderTable(const QString& folder, const QString& csvFileName) {
+    QString table;
+    for (const QString& word : (folder + u'_' + QFileInfo(csvFileName).completeBaseName()).split(u'_'))
+        table += word.left(1).toUpper() + word.mid(1);
+    return table;
+}
+
+void LoadCsvIntoTable(TConnection& connection, const QString& csvFile, const QString& tableName) {
+    const QString table = tableName.isEmpty() ? QFileInfo(csvFile).completeBaseName() : tableName;
     const TCsvTable csv = ReadCsvFile(csvFile);
     QHash<QString, QString> declared;
     for (const TConnection::TColumn& column : connection.TableColumns(table))
@@ -151,6 +158,8 @@ void BuildScenarioDatabase(const QString& dataSourceDir, const QString& database
         connection.Execute(u"PRAGMA defer_foreign_keys = ON"_s);
         for (const QString& csv : csvFiles)
             LoadCsvIntoTable(connection, csv);
+        for (const QString& csv : CsvFilesIn(source.filePath(u"reference/steps12"_s)))
+            LoadCsvIntoTable(connection, csv, SubfolderTable(u"steps12"_s, csv));
         connection.CommitTrans();
     });
 }

@@ -66,6 +66,28 @@ const std::function<void(TConnection&, QStringList& notes)> migrationSteps[] = {
             notes << u"%1 map links (MapxProject) and the simulation parameters of %2 runs (SimulationParameters) "
                      u"that deleted projects had left behind were removed."_s.arg(links).arg(parameters);
     },
+    // 5 → 6: FOCUS Steps 1-2: their reference tables (filled from the program's database with the other
+    // predefined rows), each substance's values for them and the stored assessments, both empty.
+    [](TConnection& c, QStringList&) {
+        c.Execute(u"CREATE TABLE Steps12Constants (name TEXT, value REAL, unit TEXT, applies_to TEXT, note TEXT)"_s);
+        c.Execute(u"CREATE TABLE Steps12Crops (app_type INTEGER, crop TEXT, kelvo_crop_code TEXT, "
+                  u"distance_crop_water_m REAL, drift_group TEXT)"_s);
+        c.Execute(u"CREATE TABLE Steps12Drift (crop TEXT, n_applications TEXT, drift_percent REAL)"_s);
+        c.Execute(u"CREATE TABLE Steps12Interception (crop TEXT, class_code INTEGER, crop_cover_class TEXT, "
+                  u"interception_fraction REAL)"_s);
+        c.Execute(u"CREATE TABLE Steps12RunoffDrainage (step INTEGER, region_season_code INTEGER, region TEXT, "
+                  u"season TEXT, percent REAL, percent_of TEXT)"_s);
+        c.Execute(u"CREATE TABLE Steps12OutputTimes (day INTEGER, twa_reported TEXT)"_s);
+        c.Execute(u"CREATE TABLE Substance_Steps12 (SubstanceCode VARCHAR(20) COLLATE NOCASE NOT NULL PRIMARY KEY "
+                  u"REFERENCES Substances (SubstanceCode) ON DELETE CASCADE, Koc REAL, DT50System REAL, "
+                  u"DT50Soil REAL, DT50Water REAL, DT50Sediment REAL, MaxWaterSediment REAL, MaxSoil REAL)"_s);
+        c.Execute(u"CREATE TABLE Steps12Assessments (Name VARCHAR(40) COLLATE NOCASE NOT NULL PRIMARY KEY, "
+                  u"SubstanceCode VARCHAR(20) COLLATE NOCASE NOT NULL REFERENCES Substances (SubstanceCode) "
+                  u"ON DELETE CASCADE, CropAppType INTEGER NOT NULL, Rate REAL NOT NULL, NumberOfApps INTEGER "
+                  u"NOT NULL, Interval INTEGER, CropCover SMALLINT NOT NULL, RegionSeasons TEXT NOT NULL, "
+                  u"RacWater REAL, RacSediment REAL, TwaWindow INTEGER NOT NULL DEFAULT 21)"_s);
+        c.Execute(u"CREATE INDEX Steps12AssessmentsBySubstance ON Steps12Assessments (SubstanceCode)"_s);
+    },
 };
 static_assert(std::size(migrationSteps) == ScenarioSchemaVersion - 1, "one migration step per version");
 
@@ -103,7 +125,7 @@ QString QuotedColumns(TConnection& connection, const QString& table) {
 
 // Replaces the predefined rows by the program's: the reference tables whole; the substances the program
 // locks, where the database has them locked too or not at all (a user's substance of the same code
-// stays), with their MACRO and PRZM rows and their locked default patterns.
+// stays), with their MACRO, PRZM and Steps 1-2 rows and their locked default patterns.
 void ReplacePredefinedRows(TConnection& c) {
     for (const QString& table : ReferenceTables()) {
         const QString columns = QuotedColumns(c, table);
@@ -121,7 +143,7 @@ void ReplacePredefinedRows(TConnection& c) {
     const QString predefined = u"SELECT p.SubstanceCode FROM program.Substances p "
                                u"JOIN main.Substances m ON m.SubstanceCode = p.SubstanceCode "
                                u"WHERE p.Locked AND m.Locked"_s;
-    for (const QString& table : {u"Substance_Macro"_s, u"Substance_PRZM"_s}) {
+    for (const QString& table : {u"Substance_Macro"_s, u"Substance_PRZM"_s, u"Substance_Steps12"_s}) {
         const QString columns = QuotedColumns(c, table);
         c.Execute(u"INSERT OR REPLACE INTO main.\"%1\" (%2) SELECT %2 FROM program.\"%1\" "
                   u"WHERE SubstanceCode IN (%3)"_s.arg(table, columns, predefined));
@@ -196,7 +218,10 @@ const QStringList& ReferenceTables() {
                                        u"LocationxWaterBody"_s, u"ApplicationMethods"_s,
                                        u"CAMTypes"_s,           u"ApplicationCAMDefaults"_s,
                                        u"Regression"_s,         u"Drift"_s,
-                                       u"Mitigation"_s};
+                                       u"Mitigation"_s,         u"Steps12Constants"_s,
+                                       u"Steps12Crops"_s,       u"Steps12Drift"_s,
+                                       u"Steps12Interception"_s, u"Steps12RunoffDrainage"_s,
+                                       u"Steps12OutputTimes"_s};
     return tables;
 }
 

@@ -1,10 +1,12 @@
 #include "store/CsvReader.h"
+#include "store/ScenarioDatabaseBuilder.h"
 #include "store/ScenarioSchema.h"
 #include "support/KelvoTest.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 
 using namespace Qt::Literals::StringLiterals;
@@ -51,12 +53,17 @@ TEST_F(CliTest, InfoReportsTheReferenceTablesAndTheStandins) {
     EXPECT_EQ(database[u"programSchemaVersion"_s].toInt(), ScenarioSchemaVersion);
     const QJsonObject counts = database[u"tables"_s].toObject();
     const QDir reference(QString::fromUtf8(KELVO_DATA_SOURCE_DIR) + u"/reference"_s);
-    const QStringList csvFiles = reference.entryList({u"*.csv"_s}, QDir::Files);
-    EXPECT_EQ(counts.keys(), QStringList(csvFiles).replaceInStrings(u".csv"_s, QString()));
-    for (const QString& csv : csvFiles)
-        EXPECT_EQ(counts[QFileInfo(csv).completeBaseName()].toInt(),
-                  ReadCsvFile(reference.filePath(csv)).rows.size())
-            << csv.toStdString();
+    // Each file's table and its rows: reference/<table>.csv, and the Steps 1-2 files in their subfolder.
+    QMap<QString, QString> tableFiles;
+    for (const QString& csv : reference.entryList({u"*.csv"_s}, QDir::Files))
+        tableFiles.insert(QFileInfo(csv).completeBaseName(), reference.filePath(csv));
+    const QDir steps12(reference.filePath(u"steps12"_s));
+    for (const QString& csv : steps12.entryList({u"*.csv"_s}, QDir::Files))
+        tableFiles.insert(SubfolderTable(u"steps12"_s, csv), steps12.filePath(csv));
+    ASSERT_EQ(tableFiles.size(), 17);
+    EXPECT_EQ(counts.keys(), tableFiles.keys());
+    for (auto file = tableFiles.cbegin(); file != tableFiles.cend(); ++file)
+        EXPECT_EQ(counts[file.key()].toInt(), ReadCsvFile(file.value()).rows.size()) << file.key().toStdString();
 
     const QJsonObject models = info[u"models"_s].toObject();
     struct TCase {

@@ -4,6 +4,7 @@
 #include "store/Connection.h"
 #include "store/ScenarioDatabaseBuilder.h"
 #include "support/KelvoTest.h"
+#include "support/OlderSchema.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -510,8 +511,7 @@ void MakeOlderDatabase(const QString& base, const QString& schemaFolder) {
         c.BeginTrans();
         c.Execute(u"PRAGMA defer_foreign_keys = ON"_s);
         for (const QString& folder : {u"reference"_s, u"examples"_s})
-            for (const QString& csv : QDir(source.filePath(folder)).entryList({u"*.csv"_s}, QDir::Files))
-                LoadCsvIntoTable(c, source.filePath(folder + u'/' + csv));
+            LoadDeliveredCsvFiles(c, source.filePath(folder));
         c.ExecuteScript(ReadText(fixtures + u"schema_v1/user_rows.sql"_s));
         c.CommitTrans();
     });
@@ -541,6 +541,11 @@ TEST_F(KillTest, MigrationOfASchema4Database) {
             c.Execute(u"INSERT INTO SimulationParameters (RunID) VALUES ('00003d_pa')"_s);
         },
         {u"substances"_s});
+}
+
+// The step that adds the Steps 1-2 tables, alone, filling the reference tables from the program's database.
+TEST_F(KillTest, MigrationOfASchema5Database) {
+    KillRounds([](const QString& base) { MakeSchema5(base + u"/data/kelvo_db.sqlite"_s); }, {u"substances"_s});
 }
 
 } // namespace

@@ -111,9 +111,9 @@ TEST_F(WorkingInstallationCliTest, TheUsersWorkSurvivesARebuildAfterASchemaChang
 
     // A rebuild after a change of the schema file writes the templates only.
     const QString changed = tempDir.path() + u"/source/data"_s;
-    ASSERT_TRUE(QDir().mkpath(changed + u"/reference"_s) && QDir().mkpath(changed + u"/examples"_s));
+    ASSERT_TRUE(QDir().mkpath(changed + u"/reference/steps12"_s) && QDir().mkpath(changed + u"/examples"_s));
     const QDir source(QString::fromUtf8(KELVO_DATA_SOURCE_DIR));
-    for (const QString& folder : {u"reference"_s, u"examples"_s})
+    for (const QString& folder : {u"reference"_s, u"reference/steps12"_s, u"examples"_s})
         for (const QString& csv : QDir(source.filePath(folder)).entryList({u"*.csv"_s}, QDir::Files))
             ASSERT_TRUE(
                 QFile::copy(source.filePath(folder + u'/' + csv), changed + u'/' + folder + u'/' + csv));

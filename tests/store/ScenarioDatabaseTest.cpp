@@ -59,8 +59,15 @@ QStringList CsvFiles(const QString& folder) {
     return files;
 }
 
+// The files of every table built from CSV: reference/, its Steps 1-2 subfolder and examples/.
+QStringList AllCsvFiles() {
+    return CsvFiles(u"reference"_s) + CsvFiles(u"reference/steps12"_s) + CsvFiles(u"examples"_s);
+}
+
 QString TableOf(const QString& csvFile) {
-    return QFileInfo(csvFile).completeBaseName();
+    const QFileInfo file(csvFile);
+    if (file.dir().dirName() == u"steps12"_s) return SubfolderTable(u"steps12"_s, file.fileName());
+    return file.completeBaseName();
 }
 
 // Whether a stored value is what a CSV cell of a column of this declared type stands for.
@@ -110,8 +117,8 @@ protected:
 };
 
 TEST_F(ScenarioDatabaseTest, EveryTableHoldsItsCsvRowsCellByCell) {
-    const QStringList files = CsvFiles(u"reference"_s) + CsvFiles(u"examples"_s);
-    ASSERT_EQ(files.size(), 15);
+    const QStringList files = AllCsvFiles();
+    ASSERT_EQ(files.size(), 22);
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         const TPlainCsv csv = ReadPlainCsv(file);
@@ -135,7 +142,7 @@ TEST_F(ScenarioDatabaseTest, EveryTableHoldsItsCsvRowsCellByCell) {
 }
 
 TEST_F(ScenarioDatabaseTest, TablesFromCsvHaveTheHeaderAsColumnOrder) {
-    for (const QString& file : CsvFiles(u"reference"_s) + CsvFiles(u"examples"_s)) {
+    for (const QString& file : AllCsvFiles()) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_EQ(ColumnNames(TableOf(file)), ReadPlainCsv(file).header);
     }
@@ -512,7 +519,7 @@ protected:
     // A copy of the data sources whose file can be spoiled.
     QString CopyOfDataSources() {
         const QString copy = temp.filePath(u"source"_s);
-        for (const QString& folder : {u"reference"_s, u"examples"_s}) {
+        for (const QString& folder : {u"reference"_s, u"reference/steps12"_s, u"examples"_s}) {
             QDir().mkpath(copy + u'/' + folder);
             for (const QString& file : CsvFiles(folder))
                 QFile::copy(file, copy + u'/' + folder + u'/' + QFileInfo(file).fileName());

@@ -5,7 +5,9 @@
 #include "store/DataModuleKelvoADO.h"
 #include "store/ScenarioDatabaseBuilder.h"
 #include "store/ScenarioSchema.h"
+#include "steps12/ReferenceTablesReader.h"
 #include "support/KelvoTest.h"
+#include "support/OlderSchema.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -25,6 +27,17 @@ const QStringList userTables = {u"Projects"_s,           u"Runs"_s,
                                 u"MapxProject"_s,        u"ApplicationSchemes"_s,
                                 u"ToxswaApplications"_s, u"SimulationParameters"_s};
 const QStringList& referenceTables = ReferenceTables();
+// The tables added with the Steps 1-2 values at version 6.
+const QStringList steps12Tables = {u"Steps12Constants"_s,      u"Steps12Crops"_s,          u"Steps12Drift"_s,
+                                   u"Steps12Interception"_s,   u"Steps12RunoffDrainage"_s, u"Steps12OutputTimes"_s,
+                                   u"Substance_Steps12"_s,     u"Steps12Assessments"_s};
+// The reference tables a database older than version 6 has.
+QStringList OlderReferenceTables() {
+    QStringList tables;
+    for (const QString& table : referenceTables)
+        if (!steps12Tables.contains(table)) tables << table;
+    return tables;
+}
 
 QString ReadText(const QString& file) {
     QFile f(file);
@@ -107,8 +120,7 @@ protected:
             c.BeginTrans();
             c.Execute(u"PRAGMA defer_foreign_keys = ON"_s);
             for (const QString& folder : {u"reference"_s, u"examples"_s})
-                for (const QString& csv : QDir(source.filePath(folder)).entryList({u"*.csv"_s}, QDir::Files))
-                    LoadCsvIntoTable(c, source.filePath(folder + u'/' + csv));
+                LoadDeliveredCsvFiles(c, source.filePath(folder));
             c.Execute(u"UPDATE Crops SET Name = 'Maize (1)' WHERE CropCode = 'Maize'"_s);
             c.Execute(u"DELETE FROM Drift WHERE rowid = (SELECT MAX(rowid) FROM Drift)"_s);
             c.Execute(u"UPDATE Substances SET Kom = 1.5 WHERE SubstanceCode = 'EXAMPLE_P'"_s);
@@ -127,8 +139,7 @@ protected:
             c.BeginTrans();
             c.Execute(u"PRAGMA defer_foreign_keys = ON"_s);
             for (const QString& folder : {u"reference"_s, u"examples"_s})
-                for (const QString& csv : QDir(source.filePath(folder)).entryList({u"*.csv"_s}, QDir::Files))
-                    LoadCsvIntoTable(c, source.filePath(folder + u'/' + csv));
+                LoadDeliveredCsvFiles(c, source.filePath(folder));
             c.ExecuteScript(ReadText(fixtures + u"user_rows.sql"_s));
             c.CommitTrans();
         });
@@ -255,9 +266,72 @@ TEST_F(ScenarioMigrationTest, ASchema4DatabaseLosesTheRowsDeletedProjectsLeftBeh
     EXPECT_EQ(Dump(DatabaseFile(), u"PRAGMA foreign_key_check"_s), QStringList());
 }
 
+// Version 6 brings the Steps 1-2 reference tables from the program's database, an empty Steps 1-2 row set for
+// the substances and no assessments; the locked example substances take their Steps 1-2 values, a user's
+// substance keeps every value and has none for Steps 1-2 yet.
+TEST_F(ScenarioMigrationTest, ASchema5DatabaseGainsTheSteps12Tables) {
+    {
+        TConnection c;
+        c.Open(DatabaseFile());
+        c.Execute(u"INSERT INTO Substances (SubstanceCode, IsParent, Name, MolMass, SlbWatRef, Locked) "
+                  u"VALUES ('MINE', TRUE, 'Mine', 250, 12, FALSE)"_s);
+        c.Execute(u"INSERT INTO Substance_Macro (SubstanceCode, Koc) VALUES ('MINE', 300)"_s);
+    }
+    MakeSchema5(DatabaseFile());
+    const auto userSubstances = DumpSubstances(DatabaseFile(), false);
+    const auto older = DumpTables(DatabaseFile(), OlderReferenceTables());
+    ASSERT_EQ(userSubstances[u"Substances"_s].size(), 1);
+
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(ui.TakeTexts(), QStringList());
+    EXPECT_EQ(MetaValue(DatabaseFile(), u"SchemaVersion"_s), u"6"_s);
+    EXPECT_EQ(MetaValue(DatabaseFile() + u".v5.bak"_s, u"SchemaVersion"_s), u"5"_s);
+    EXPECT_EQ(DumpSubstances(DatabaseFile(), false), userSubstances);
+    EXPECT_EQ(DumpTables(DatabaseFile(), OlderReferenceTables()), older);
+    EXPECT_EQ(DumpTables(DatabaseFile(), steps12Tables), DumpTables(TemplateFile(), steps12Tables));
+    EXPECT_EQ(Dump(DatabaseFile(), u"SELECT SubstanceCode FROM Substance_Steps12"_s),
+              (QStringList{u"EXAMPLE_M1"_s, u"EXAMPLE_P"_s}));
+    EXPECT_EQ(Dump(DatabaseFile(), u"SELECT COUNT(*) FROM Steps12Assessments"_s), QStringList{u"0"_s});
+    EXPECT_EQ(Dump(DatabaseFile(), u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+    EXPECT_EQ(Dump(DatabaseFile(), u"PRAGMA foreign_key_check"_s), QStringList());
+
+    // The new tables are laid out as the program's own: columns, types, defaults, keys and indexes.
+    for (const QString& table : steps12Tables) {
+        SCOPED_TRACE(table.toStdString());
+        const QString columns = u"SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('%1')"_s.arg(table);
+        EXPECT_EQ(Dump(DatabaseFile(), columns), Dump(TemplateFile(), columns));
+        const QString keys = u"SELECT \"table\", \"from\", \"to\", on_delete FROM pragma_foreign_key_list('%1')"_s.arg(table);
+        EXPECT_EQ(Dump(DatabaseFile(), keys), Dump(TemplateFile(), keys));
+    }
+    const QString indexes = u"SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"_s;
+    EXPECT_EQ(Dump(DatabaseFile(), indexes), Dump(TemplateFile(), indexes));
+    {
+        TConnection c;
+        c.Open(DatabaseFile());
+        EXPECT_EQ(LoadSteps12Tables(c).Crops.size(), 29);
+    }
+
+    // A substance's Steps 1-2 values and assessments go with it; names of assessments are unique in any case.
+    TConnection c;
+    c.Open(DatabaseFile());
+    c.Execute(u"INSERT INTO Substance_Steps12 (SubstanceCode, Koc, DT50System) VALUES ('MINE', 300, 20)"_s);
+    c.Execute(u"INSERT INTO Steps12Assessments (Name, SubstanceCode, CropAppType, Rate, NumberOfApps, CropCover, "
+              u"RegionSeasons) VALUES ('Maize', 'MINE', 13, 500, 1, 1, 'north-mar-may')"_s);
+    EXPECT_THROW(c.Execute(u"INSERT INTO Steps12Assessments (Name, SubstanceCode, CropAppType, Rate, NumberOfApps, "
+                           u"CropCover, RegionSeasons) VALUES ('MAIZE', 'EXAMPLE_P', 13, 500, 1, 1, 'no-runoff')"_s),
+                 EKelvoError);
+    EXPECT_EQ(Dump(DatabaseFile(), u"SELECT TwaWindow FROM Steps12Assessments"_s), QStringList{u"21"_s});
+    c.Execute(u"DELETE FROM Substances WHERE SubstanceCode = 'MINE'"_s);
+    c.Close();
+    EXPECT_EQ(Dump(DatabaseFile(), u"SELECT COUNT(*) FROM Substance_Steps12 WHERE SubstanceCode = 'MINE'"_s),
+              QStringList{u"0"_s});
+    EXPECT_EQ(Dump(DatabaseFile(), u"SELECT COUNT(*) FROM Steps12Assessments"_s), QStringList{u"0"_s});
+}
+
 TEST_F(ScenarioMigrationTest, AFailedMigrationLeavesTheDatabaseAsItWasAndSaysSo) {
     MakeVersion1Database();
-    const auto before = DumpTables(DatabaseFile(), userTables + referenceTables + QStringList{u"meta"_s});
+    const QStringList tables = userTables + OlderReferenceTables() + QStringList{u"meta"_s};
+    const auto before = DumpTables(DatabaseFile(), tables);
 
     // No program database to take the predefined rows from: nothing is touched.
     QFile::remove(TemplateFile());
@@ -267,7 +341,7 @@ TEST_F(ScenarioMigrationTest, AFailedMigrationLeavesTheDatabaseAsItWasAndSaysSo)
                           u"scenario database %3 is missing. Nothing was changed."_s.arg(DatabaseFile())
                               .arg(ScenarioSchemaVersion)
                               .arg(TemplateFile())});
-    EXPECT_EQ(DumpTables(DatabaseFile(), userTables + referenceTables + QStringList{u"meta"_s}), before);
+    EXPECT_EQ(DumpTables(DatabaseFile(), tables), before);
 
     // A program database lacking the reference tables: the transaction is rolled back.
     BuildDatabaseFile(TemplateFile(), [](TConnection& c) { c.Execute(u"CREATE TABLE meta (Key, Value)"_s); });
@@ -279,7 +353,7 @@ TEST_F(ScenarioMigrationTest, AFailedMigrationLeavesTheDatabaseAsItWasAndSaysSo)
                                         .arg(ScenarioSchemaVersion)))
         << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(u"no such table: program.Locations"_s)) << shown[0].toStdString();
-    EXPECT_EQ(DumpTables(DatabaseFile(), userTables + referenceTables + QStringList{u"meta"_s}), before);
+    EXPECT_EQ(DumpTables(DatabaseFile(), tables), before);
 }
 
 TEST_F(ScenarioMigrationTest, ANewerDatabaseIsRefusedAndNeverDowngraded) {
