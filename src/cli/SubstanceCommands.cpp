@@ -160,7 +160,7 @@ int RunSubstances(QStringList arguments, TCliContext& context) {
 // --- substance -------------------------------------------------------------------------------------
 
 QVector<TTable*> SubstanceRecordSets(TdmKelvoADO& dm) {
-    return {&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM};
+    return {&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM, &dm.tblSubstancesSteps12};
 }
 
 int ShowSubstance(QStringList arguments, const TCliContext& context) {

@@ -16,6 +16,9 @@ namespace {
 constexpr double MaxKom = 10000000;         // L/kg
 constexpr double MaxKoc = 17240000;         // L/kg, the Kom bound times 1.724
 constexpr double MaxHalfLife = 1000;        // d
+// Steps 1-2 take any half-life a study gives, from under a minute to "stable" (a million days: k < 1e-6/d).
+constexpr double MinSteps12HalfLife = 0.001; // d
+constexpr double MaxSteps12HalfLife = 1000000; // d
 constexpr double MaxVapourPressure = 250000; // Pa
 // The largest positive numbers the fixed fields of the PRZM chemical data file hold: "%7.2f" and
 // "%7.3f" in 7 characters.
@@ -224,4 +227,19 @@ void TdmKelvoADO::DefineSubstancePRZMFields() {
     whole("iset1", 0, MaxOneDigit);
     whole("iset2", 0, MaxOneDigit);
     whole("iset3", 0, MaxOneDigit);
+}
+
+void TdmKelvoADO::DefineSubstanceSteps12Fields() {
+    TTable& t = tblSubstancesSteps12;
+    auto real = [&t](const QString& name, double lo, double hi, const QString& format) {
+        t.addField(name, TFieldType::Float).setRange(lo, hi).setDisplayFormat(format);
+    };
+    t.addField(u"SubstanceCode"_s, TFieldType::String, 20);
+    // As the Koc of the other tables, so that Kom x 1.724 always fits.
+    real(u"Koc"_s, 0, MaxKoc, u"0.000"_s);
+    for (const QString& name : {u"DT50System"_s, u"DT50Soil"_s, u"DT50Water"_s, u"DT50Sediment"_s})
+        real(name, MinSteps12HalfLife, MaxSteps12HalfLife, u"0.00"_s);
+    // A metabolite's highest occurrence, in % of the parent applied.
+    real(u"MaxWaterSediment"_s, 0, 100, u"0.0"_s);
+    real(u"MaxSoil"_s, 0, 100, u"0.0"_s);
 }

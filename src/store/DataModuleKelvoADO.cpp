@@ -19,6 +19,7 @@ TdmKelvoADO::TdmKelvoADO()
       tblSubstances(&dbKelvoADO, u"tblSubstances"_s, u"Substances"_s),
       tblSubstancesMacro(&dbKelvoADO, u"tblSubstancesMacro"_s, u"Substance_Macro"_s),
       tblSubstancesPRZM(&dbKelvoADO, u"tblSubstancesPRZM"_s, u"Substance_PRZM"_s),
+      tblSubstancesSteps12(&dbKelvoADO, u"tblSubstancesSteps12"_s, u"Substance_Steps12"_s),
       tblSubInsert(&dbKelvoADO, u"tblSubInsert"_s, u"Substances"_s),
       tblSubInsertMacro(&dbKelvoADO, u"tblSubInsertMacro"_s, u"Substance_Macro"_s),
       tblSubInsertPRZM(&dbKelvoADO, u"tblSubInsertPRZM"_s, u"Substance_PRZM"_s),
@@ -49,6 +50,7 @@ TdmKelvoADO::TdmKelvoADO()
     DefineSubstanceFields();
     DefineSubstanceMacroFields();
     DefineSubstancePRZMFields();
+    DefineSubstanceSteps12Fields();
     DefineQueries();
     LinkRecordSets();
     BindRules();
@@ -168,7 +170,7 @@ void TdmKelvoADO::LinkRecordSets() {
     tblApplications.setMasterLink(&tblRuns, u"RunID"_s, u"RunID"_s);
     tblDefaults.setIndexFieldNames(u"SubstanceCode"_s);
     tblDefaults.setMasterLink(&tblSubstances, u"SubstanceCode"_s, u"SubstanceCode"_s);
-    for (TTable* detail : {&tblSubstancesMacro, &tblSubstancesPRZM}) {
+    for (TTable* detail : {&tblSubstancesMacro, &tblSubstancesPRZM, &tblSubstancesSteps12}) {
         detail->setIndexFieldNames(u"SubstanceCode"_s);
         detail->setMasterLink(&tblSubstances, u"SubstanceCode"_s, u"SubstanceCode"_s);
     }

@@ -41,6 +41,8 @@ public:
     TTable tblSubstances;
     TTable tblSubstancesMacro;
     TTable tblSubstancesPRZM;
+    // A substance's Steps 1-2 values: no row until one is given.
+    TTable tblSubstancesSteps12;
     TTable tblSubInsert;
     TTable tblSubInsertMacro;
     TTable tblSubInsertPRZM;
@@ -377,6 +379,7 @@ private:
     void DefineSubstanceFields();
     void DefineSubstanceMacroFields();
     void DefineSubstancePRZMFields();
+    void DefineSubstanceSteps12Fields();
     void DefineQueries();
     void LinkRecordSets();
     // Binds the record rules to the events of the record sets, one group per file.

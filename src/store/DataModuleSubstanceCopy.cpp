@@ -57,6 +57,14 @@ void TdmKelvoADO::CopySubstanceValues(const QString& newCode, const QString& sou
         tblSubInsertPRZM.edit();
         CopyFields(tblSubstancesPRZM, tblSubInsertPRZM, split + 1, tblSubstancesPRZM.fieldCount() - 1);
         tblSubInsertPRZM.post();
+
+        // The Steps 1-2 values, where the source has them.
+        QStringList columns;
+        for (int i = 1; i < tblSubstancesSteps12.fieldCount(); ++i)
+            columns << u"\"%1\""_s.arg(tblSubstancesSteps12.field(i).fieldName());
+        dbKelvoADO.Execute(u"INSERT INTO Substance_Steps12 (SubstanceCode, %1) SELECT ?, %1 FROM Substance_Steps12 "
+                           u"WHERE SubstanceCode = ?"_s.arg(columns.join(u", "_s)),
+                           {newCode, sourceCode});
     }
     tblSubInsertMacro.close();
     tblSubInsertPRZM.close();
@@ -66,7 +74,7 @@ void TdmKelvoADO::CopySubstanceValues(const QString& newCode, const QString& sou
 
     tblSubstances.refresh();
     LocateByTextKeys(tblSubstances, {newCode}, 1);
-    for (TTable* detail : {&tblSubstancesMacro, &tblSubstancesPRZM})
+    for (TTable* detail : {&tblSubstancesMacro, &tblSubstancesPRZM, &tblSubstancesSteps12})
         if (detail->active()) detail->refresh();
 }
 

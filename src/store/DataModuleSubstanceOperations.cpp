@@ -47,10 +47,10 @@ const QStringList TransformationFields = {u"dtr121a"_s, u"dtr121b"_s, u"dtr121c"
 
 } // namespace
 
-// The three rows (and the metabolite changes the post brings) are one commit; a save that fails keeps
-// every edit in the editor, to be saved again.
+// The rows of the substance tables (and the metabolite changes the post brings) are one commit; a save that
+// fails keeps every edit in the editor, to be saved again.
 bool TdmKelvoADO::SaveSubstance() {
-    TTable* const tables[] = {&tblSubstances, &tblSubstancesMacro, &tblSubstancesPRZM};
+    TTable* const tables[] = {&tblSubstances, &tblSubstancesMacro, &tblSubstancesPRZM, &tblSubstancesSteps12};
     // Inside a job's transaction the job decides; on its own the save is rolled back whole.
     std::vector<std::pair<TTable*, TRecordSet::TEditSnapshot>> edits;
     if (!dbKelvoADO.InTransaction())
@@ -72,29 +72,32 @@ bool TdmKelvoADO::SaveSubstance() {
 
 void TdmKelvoADO::UndoSubstance() {
     PendingMetaboliteChanges.clear();
-    for (TTable* rs : {&tblSubstancesMacro, &tblSubstancesPRZM, &tblSubstances})
+    for (TTable* rs : {&tblSubstancesMacro, &tblSubstancesPRZM, &tblSubstancesSteps12, &tblSubstances})
         if (Editing(*rs)) rs->cancel();
 }
 
 bool TdmKelvoADO::OpenSubstanceTables() {
-    return OpenDataSet(tblSubstances) && OpenDataSet(tblSubstancesMacro) && OpenDataSet(tblSubstancesPRZM);
+    return OpenDataSet(tblSubstances) && OpenDataSet(tblSubstancesMacro) && OpenDataSet(tblSubstancesPRZM) &&
+           OpenDataSet(tblSubstancesSteps12);
 }
 
 bool TdmKelvoADO::OpenSubstanceAt(const QString& code) {
     return OpenSubstanceTables() && LocateByTextKeys(tblSubstances, {code}, 1);
 }
 
-// Posts what is pending, stopping silently at the first error, and closes the three record sets.
+// Posts what is pending, stopping silently at the first error, and closes the substance record sets.
 // The details close first, so that closing the master cannot post what they still hold.
 void TdmKelvoADO::CloseSubstanceTables() {
     try {
         PostEditing(tblSubstances);
         PostEditing(tblSubstancesMacro);
         PostEditing(tblSubstancesPRZM);
+        PostEditing(tblSubstancesSteps12);
     } catch (...) {
     }
     tblSubstancesMacro.close();
     tblSubstancesPRZM.close();
+    tblSubstancesSteps12.close();
     tblSubstances.close();
 }
 

@@ -79,6 +79,13 @@ void TdmKelvoADO::BindSubstanceRules() {
         rs->beforePost = [this](TRecordSet& dataSet) { tblSubstancesBeforePost(dataSet); };
         rs->isRowLocked = [this](const TRecordSet&) { return CurrentSubstanceLocked(*this); };
     }
+    // A locked substance has its Steps 1-2 row from the program or none: none is added to it either.
+    tblSubstancesSteps12.beforeEdit = tblSubstancesMacro.beforeEdit;
+    tblSubstancesSteps12.isRowLocked = tblSubstancesMacro.isRowLocked;
+    tblSubstancesSteps12.beforePost = [this](TRecordSet& dataSet) {
+        tblSubstancesBeforeEdit(dataSet);
+        tblSubstancesBeforePost(dataSet);
+    };
     tblSubstances.beforeDelete = [this](TRecordSet& dataSet) { tblSubstancesBeforeDelete(dataSet); };
     tblSubstances.fieldByName(u"IsParent"_s).onChange = [this](TField& sender) {
         tblSubstancesIsParentChange(sender);
