@@ -100,7 +100,9 @@ protected:
 class TOtherKelvo {
 public:
     explicit TOtherKelvo(const QString& root) {
-        m_process.start(u"flock"_s, {root + u'/' + ProjectsRootLockName, u"-c"_s, u"echo locked; exec sleep 600"_s});
+        // One process holds the lock: killing it frees the lock and leaves no child behind.
+        m_process.start(u"sh"_s, {u"-c"_s, u"exec 9>>\"$0\"; flock 9; echo locked; exec sleep 600"_s,
+                                  root + u'/' + ProjectsRootLockName});
         EXPECT_TRUE(m_process.waitForReadyRead(30000)) << "flock did not take the lock";
     }
     ~TOtherKelvo() {

@@ -62,7 +62,9 @@ protected:
 class TOtherProcessLock {
 public:
     explicit TOtherProcessLock(const QString& file) {
-        m_process.start(u"flock"_s, {file, u"-c"_s, u"echo locked; exec sleep 600"_s});
+        // One process holds the lock: killing it frees the lock and leaves no child behind.
+        m_process.start(u"sh"_s, {u"-c"_s, u"exec 9>>\"$0\"; flock 9; echo locked; exec sleep 600"_s,
+                                  file});
         EXPECT_TRUE(m_process.waitForReadyRead(30000)) << "flock did not take the lock";
     }
     ~TOtherProcessLock() {
