@@ -21,6 +21,7 @@ struct TCliCommand {
     QString summary;
     std::function<int(QStringList arguments, TCliContext& context)> run;
     bool hidden = false; // left out of the usage (a command for the shells' completion)
+    QString details = {}; // more of the command's own help (COMMAND --help), after its summary
 };
 
 // Registers a command; each command file holds one static registrar:

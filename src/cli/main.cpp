@@ -51,6 +51,7 @@ QString CommandUsage(const TCliCommand& command) {
     } else {
         text += u"  %1\n"_s.arg(command.summary);
     }
+    if (!command.details.isEmpty()) text += u"\n"_s + command.details;
     text += u"\nkelvo-cli --help shows the options and every command.\n"_s;
     return text;
 }

@@ -81,9 +81,13 @@ TCheckedPattern CheckPattern(const TSteps12Tables& tables, const TSteps12Pattern
         checked.Interval = static_cast<int>(interval);
     }
     checked.Crop = tables.FindCrop(pattern.Crop);
-    if (!checked.Crop)
-        throw EKelvoError(
-            u"The crop \"%1\" is not known: give a crop of the Steps 1-2 crop list"_s.arg(pattern.Crop));
+    if (!checked.Crop) {
+        QStringList names; // crop names hold commas
+        for (const TSteps12Crop& crop : tables.Crops)
+            names << crop.Name;
+        throw EKelvoError(u"The crop \"%1\" is not known: give a crop of the Steps 1-2 crop list (%2)"_s.arg(
+            pattern.Crop, names.join(u"; "_s)));
+    }
     checked.Cover = ReadCropCover(pattern.CropCover);
     if (pattern.RegionSeasons.isEmpty()) {
         checked.RegionSeasons = tables.RegionSeasons;
