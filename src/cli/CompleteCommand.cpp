@@ -5,6 +5,7 @@
 #include "cli/CliCommand.h"
 #include "foundation/Errors.h"
 #include "foundation/Installation.h"
+#include "steps12/ReferenceTablesReader.h"
 #include "store/Connection.h"
 #include "store/DataModuleKelvoADO.h"
 
@@ -35,6 +36,34 @@ QStringList Column(const QString& sql) {
     }
 }
 
+// The keys of the Steps 1-2 regions and seasons, after "all"; none while the database cannot be read.
+QStringList RegionSeasonKeys() {
+    const QString file = TdmKelvoADO::DatabaseFile();
+    if (!QFileInfo(file).isFile()) return {};
+    try {
+        TConnection db;
+        db.Open(file);
+        QStringList keys{u"all"_s};
+        for (const TRegionSeason& regionSeason : LoadSteps12Tables(db).RegionSeasons)
+            keys << regionSeason.Key();
+        return keys;
+    } catch (const EKelvoError&) {
+        return {};
+    }
+}
+
+// steps12: an action or a parent's code, then an assessment's name to show or delete, or after save's name
+// the parent's code.
+QStringList Steps12Positional(const QStringList& before) {
+    const QString parents = u"SELECT SubstanceCode FROM Substances WHERE IsParent ORDER BY SubstanceCode"_s;
+    if (before.isEmpty()) return QStringList{u"save"_s, u"list"_s, u"show"_s, u"delete"_s} + Column(parents);
+    const QString action = before.first();
+    if (before.size() == 1 && (action == u"show"_s || action == u"delete"_s))
+        return Column(u"SELECT Name FROM Steps12Assessments ORDER BY Name"_s);
+    if (before.size() == 2 && action == u"save"_s) return Column(parents);
+    return {};
+}
+
 // The words an argument position takes: actions after a command, then names of what the action acts on.
 QStringList Positional(const QString& command, const QStringList& before) {
     static const QHash<QString, QStringList> actions = {
@@ -48,6 +77,7 @@ QStringList Positional(const QString& command, const QStringList& before) {
         {u"przm"_s, {u"records"_s}},
         {u"archive"_s, {u"verify"_s}},
     };
+    if (command == u"steps12"_s) return Steps12Positional(before);
     if (actions.contains(command) && before.isEmpty()) return actions.value(command);
     if (before.size() != 1) return {};
     const QString action = before.first();
@@ -59,8 +89,21 @@ QStringList Positional(const QString& command, const QStringList& before) {
     return {};
 }
 
-// The values an option takes, for the options naming what the installation holds.
-QStringList OptionValues(const QString& option) {
+// The choices a usage lists for an option ("--cover none|minimal|average|full").
+QStringList ListedChoices(const TCliCommand& command, const QString& option) {
+    const QRegularExpression listed(QRegularExpression::escape(option) + u" ([a-z]+(?:\\|[a-z]+)+)"_s);
+    const QRegularExpressionMatch match = listed.match(command.arguments + u' ' + command.summary);
+    return match.hasMatch() ? match.captured(1).split(u'|') : QStringList{};
+}
+
+// The values an option takes: the choices its usage lists, and for the options naming what the installation
+// holds, those names.
+QStringList OptionValues(const TCliCommand& command, const QString& option) {
+    if (const QStringList choices = ListedChoices(command, option); !choices.isEmpty()) return choices;
+    if (command.name == u"steps12"_s) {
+        if (option == u"--crop"_s) return Column(u"SELECT crop FROM Steps12Crops ORDER BY app_type"_s);
+        if (option == u"--seasons"_s) return RegionSeasonKeys();
+    }
     if (option == u"--crop"_s) return Column(u"SELECT CropCode FROM Crops ORDER BY CropCode"_s);
     if (option == u"--substance"_s)
         return Column(u"SELECT SubstanceCode FROM Substances WHERE IsParent ORDER BY SubstanceCode"_s);
@@ -68,9 +111,10 @@ QStringList OptionValues(const QString& option) {
     return {};
 }
 
-// The options of a command that take a value: those its usage writes with a placeholder ("--crop NAME").
+// The options of a command that take a value: those its usage writes with a placeholder ("--crop NAME") or
+// with the choices it takes ("--cover none|minimal").
 QStringList ValueOptions(const TCliCommand& command) {
-    static const QRegularExpression option(u"(--[a-z0-9-]+)[ =][A-Z]"_s);
+    static const QRegularExpression option(u"(--[a-z0-9-]+)[ =](?:[A-Z]|[a-z]+\\|)"_s);
     QStringList options{u"--install-dir"_s};
     for (auto it = option.globalMatch(command.arguments + u' ' + command.summary); it.hasNext();)
         options << it.next().captured(1);
@@ -101,7 +145,7 @@ int RunComplete(QStringList words, TCliContext&) {
         const QStringList after = words.mid(at + 1);
         const QStringList valueOptions = ValueOptions(*command);
         if (!after.isEmpty() && valueOptions.contains(after.last())) {
-            candidates = OptionValues(after.last());
+            candidates = OptionValues(*command, after.last());
         } else if (current.startsWith(u'-')) {
             static const QRegularExpression option(u"--[a-z0-9-]+"_s);
             for (auto it = option.globalMatch(command->arguments + u' ' + command->summary); it.hasNext();)

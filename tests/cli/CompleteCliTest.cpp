@@ -35,6 +35,16 @@ TEST_F(CompleteCliTest, CommandsActionsOptionsAndTheInstallationsNames) {
         {{u"project"_s, u"create"_s, u"--crop"_s, u"Cereals, w"_s}, {u"Cereals, winter"_s}},
         {{u"drift"_s, u"--crop"_s, u"Maize"_s, u"--water"_s, u"focus_p"_s}, {u"focus_pond"_s}},
         {{u"project"_s, u"export"_s, u"--no-"_s}, {u"--no-report"_s, u"--no-przm"_s, u"--no-macro"_s}},
+        {{u"steps12"_s, u""_s}, {u"save"_s, u"list"_s, u"show"_s, u"delete"_s, u"EXAMPLE_P"_s}},
+        {{u"steps12"_s, u"EXAMPLE_P"_s, u"--c"_s}, {u"--crop"_s, u"--cover"_s}},
+        {{u"steps12"_s, u"EXAMPLE_P"_s, u"--cover"_s, u""_s}, {u"none"_s, u"minimal"_s, u"average"_s, u"full"_s}},
+        {{u"steps12"_s, u"EXAMPLE_P"_s, u"--crop"_s, u"appln, h"_s},
+         {u"appln, hand (crop < 50 cm)"_s, u"appln, hand (crop > 50 cm)"_s}},
+        {{u"steps12"_s, u"EXAMPLE_P"_s, u"--seasons"_s, u"north"_s},
+         {u"north-oct-feb"_s, u"north-mar-may"_s, u"north-jun-sep"_s}},
+        {{u"steps12"_s, u"save"_s, u"Orchard"_s, u"EX"_s}, {u"EXAMPLE_P"_s}},
+        {{u"steps12"_s, u"show"_s, u""_s}, {}}, // no assessment yet
+        {{u"substance"_s, u"export"_s, u"--format"_s, u""_s}, {u"csv"_s, u"json"_s}},
         {{u"project"_s, u"show"_s, u""_s}, {}}, // no project yet
         {{u"nosuch"_s, u""_s}, {}},
     };
