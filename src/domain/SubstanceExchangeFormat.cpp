@@ -20,6 +20,8 @@ namespace {
 
 const QString FormatName = u"kelvo-substances"_s;
 const QString CodeField = u"SubstanceCode"_s;
+// The Steps 1-2 values' names in the file: their table shares names (Koc) with the others.
+const QString Steps12Prefix = u"Steps12"_s;
 
 // --- writing -----------------------------------------------------------------------------------------
 
@@ -85,6 +87,7 @@ QString JsonText(const QVariant& value, TFieldType type) {
 const TRecordSet& RecordSetOf(const TdmKelvoADO& dm, const QString& table) {
     if (table == dm.tblSubstancesMacro.tableName()) return dm.tblSubstancesMacro;
     if (table == dm.tblSubstancesPRZM.tableName()) return dm.tblSubstancesPRZM;
+    if (table == dm.tblSubstancesSteps12.tableName()) return dm.tblSubstancesSteps12;
     return dm.tblSubstances;
 }
 
@@ -95,7 +98,8 @@ struct TStoredSubstance {
 
 TStoredSubstance ReadStored(TdmKelvoADO& dm, const QString& code) {
     TStoredSubstance stored;
-    for (const TTable* table : {&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM}) {
+    for (const TTable* table :
+         {&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM, &dm.tblSubstancesSteps12}) {
         const TSqlResult result = dm.dbKelvoADO.Select(
             u"SELECT * FROM %1 WHERE SubstanceCode = ?"_s.arg(table->tableName()), {code});
         QVariantMap row;
@@ -230,13 +234,16 @@ TSubstanceFile ReadJson(const QByteArray& content, const QString& fileName) {
 
 QVector<TSubstanceColumn> SubstanceColumns(const TdmKelvoADO& dm) {
     QVector<TSubstanceColumn> columns;
-    for (const TTable* table : {&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM})
+    for (const TTable* table :
+         {&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM, &dm.tblSubstancesSteps12}) {
+        const QString prefix = table == &dm.tblSubstancesSteps12 ? Steps12Prefix : QString();
         for (int i = 0; i < table->fieldCount(); ++i) {
             const TField& field = table->field(i);
             if (field.calculated()) continue;
             if (table != &dm.tblSubstances && field.fieldName() == CodeField) continue;
-            columns.append({table->tableName(), field.fieldName()});
+            columns.append({table->tableName(), field.fieldName(), prefix + field.fieldName()});
         }
+    }
     return columns;
 }
 
@@ -251,7 +258,7 @@ QByteArray ExportSubstances(TdmKelvoADO& dm, const QStringList& codes, TSubstanc
         text += u"# %1 version %2\n"_s.arg(FormatName).arg(SubstanceFileVersion);
         QStringList header;
         for (const TSubstanceColumn& column : columns)
-            header << column.field;
+            header << column.name;
         text += header.join(u',') + u'\n';
     } else {
         text += u"{\n  \"format\": \"%1\",\n  \"version\": %2,\n  \"substances\": ["_s.arg(FormatName)
@@ -267,7 +274,7 @@ QByteArray ExportSubstances(TdmKelvoADO& dm, const QStringList& codes, TSubstanc
             if (format == TSubstanceFileFormat::Csv)
                 cells << CsvCell(CsvText(value, type));
             else
-                cells << u"      %1: %2"_s.arg(JsonString(column.field), JsonText(value, type));
+                cells << u"      %1: %2"_s.arg(JsonString(column.name), JsonText(value, type));
         }
         if (format == TSubstanceFileFormat::Csv)
             text += cells.join(u',') + u'\n';

@@ -11,22 +11,26 @@
 class TdmKelvoADO;
 
 // The substance exchange file: one row (CSV) or object (JSON) per substance with every stored value of
-// its Substances, Substance_Macro and Substance_PRZM rows, the metabolite scheme included (the parent's
-// metabolite codes, scheme and PRZM fractions, each metabolite's MACRO conversion factor). Names are the
-// column names; the two detail tables' SubstanceCode is the Substances one. Numbers are written in the
+// its Substances, Substance_Macro, Substance_PRZM and Substance_Steps12 rows, the metabolite scheme
+// included (the parent's metabolite codes, scheme and PRZM fractions, each metabolite's MACRO conversion
+// factor). Names are the column names, those of Substance_Steps12 prefixed with "Steps12" (its Koc is not
+// Substance_Macro's); the detail tables' SubstanceCode is the Substances one. A substance without Steps 1-2
+// values has them empty, and a file without their columns leaves them so. Numbers are written in the
 // C locale with the shortest text that reads back to the same double.
 
 enum class TSubstanceFileFormat { Csv, Json };
 
 inline constexpr int SubstanceFileVersion = 1;
 
-// One column of the file: the table it is stored in and its name there.
+// One column of the file: the table it is stored in, its name there and its name in the file.
 struct TSubstanceColumn {
     QString table;
     QString field;
+    QString name;
 };
 
-// The columns in file order: the Substances columns, then those of Substance_Macro and Substance_PRZM.
+// The columns in file order: the Substances columns, then those of Substance_Macro, Substance_PRZM and
+// Substance_Steps12.
 QVector<TSubstanceColumn> SubstanceColumns(const TdmKelvoADO& dm);
 
 // The substances' rows as stored, in the order of the codes given (all substances by code when none).

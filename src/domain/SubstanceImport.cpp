@@ -49,13 +49,14 @@ bool Agree(double a, double b) {
     return std::fabs(a - b) <= Agreement * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
-// The three substance record sets write their new rows without reading them back, and the views
-// learn of them once, at the end.
+// The substance record sets write their new rows without reading them back, and the views learn of them
+// once, at the end.
 class TBulkInsert {
 public:
     explicit TBulkInsert(TdmKelvoADO& dm)
-        : m_tables{&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM}, m_quiet(dm.tblSubstances),
-          m_quietMacro(dm.tblSubstancesMacro), m_quietPrzm(dm.tblSubstancesPRZM) {
+        : m_tables{&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM, &dm.tblSubstancesSteps12},
+          m_quiet(dm.tblSubstances), m_quietMacro(dm.tblSubstancesMacro), m_quietPrzm(dm.tblSubstancesPRZM),
+          m_quietSteps12(dm.tblSubstancesSteps12) {
         for (TTable* table : m_tables)
             table->setBulkInsert(true);
     }
@@ -67,10 +68,11 @@ public:
     TBulkInsert& operator=(const TBulkInsert&) = delete;
 
 private:
-    TTable* const m_tables[3];
+    TTable* const m_tables[4];
     const TControlsDisabled m_quiet;
     const TControlsDisabled m_quietMacro;
     const TControlsDisabled m_quietPrzm;
+    const TControlsDisabled m_quietSteps12;
 };
 
 class TImport {
@@ -105,6 +107,7 @@ private:
     void ApplyCoupledRules(const TPlanned& planned);
     void CheckScheme(const TPlanned& planned);
     const QVariant* Given(const TPlanned& planned, const QString& field) const;
+    bool GivesSteps12(const TPlanned& planned) const;
     bool Present(const QString& field) const {
         const int column = ColumnIndex(field);
         return column >= 0 && m_present.testBit(column);
@@ -152,7 +155,7 @@ int TImport::SpelledColumn(const QString& field) const {
     if (const auto spelled = m_spelled.constFind(field); spelled != m_spelled.cend()) return *spelled;
     if (m_columnIndex.isEmpty())
         for (qsizetype i = 0; i < m_columns.size(); ++i)
-            m_columnIndex.insert(m_columns[i].field.toLower(), static_cast<int>(i));
+            m_columnIndex.insert(m_columns[i].name.toLower(), static_cast<int>(i));
     const int column = m_columnIndex.value(field.toLower(), -1);
     m_spelled.insert(field, column);
     return column;
@@ -169,6 +172,7 @@ TTable& TImport::TableOf(int column) const {
     const QString& table = m_columns[column].table;
     if (table == m_dm.tblSubstancesMacro.tableName()) return m_dm.tblSubstancesMacro;
     if (table == m_dm.tblSubstancesPRZM.tableName()) return m_dm.tblSubstancesPRZM;
+    if (table == m_dm.tblSubstancesSteps12.tableName()) return m_dm.tblSubstancesSteps12;
     return m_dm.tblSubstances;
 }
 
@@ -233,6 +237,12 @@ const QVariant* TImport::Given(const TPlanned& planned, const QString& field) co
     if (i < 0) return nullptr;
     const QVariant& value = planned.values[i].second;
     return value.isNull() ? nullptr : &value;
+}
+
+bool TImport::GivesSteps12(const TPlanned& planned) const {
+    for (const auto& [column, value] : planned.values)
+        if (!value.isNull() && &TableOf(column) == &m_dm.tblSubstancesSteps12) return true;
+    return false;
 }
 
 QString TImport::FreeCode(const QString& code) {
@@ -427,7 +437,7 @@ void TImport::LinkMetabolites() {
             } else if (const auto stored = m_library.constFind(metabolite.toLower()); stored != m_library.cend()) {
                 value = stored->first;
             } else {
-                Fail(*planned.record, m_columns[column].field, metabolite,
+                Fail(*planned.record, m_columns[column].name, metabolite,
                      u"the metabolite %1 is neither in the file nor in the library"_s.arg(metabolite));
             }
         }
@@ -454,9 +464,18 @@ void TImport::Write(const TPlanned& planned, const TdmKelvoADO::TSubstanceDefaul
     }
     for (TTable* table : tables)
         table->ensureEditing();
+    // A substance has a Steps 1-2 row once it has a value there: one the file gives none keeps none.
+    TTable& steps12 = m_dm.tblSubstancesSteps12;
+    if (planned.action == TAction::Replace && !steps12.isEmpty()) {
+        steps12.edit();
+    } else if (GivesSteps12(planned)) {
+        steps12.append();
+        steps12.fieldByName(CodeField).setAsString(planned.code);
+    }
     const auto set = [&](int column) {
         const int i = planned.at[column];
         if (i < 0) return;
+        if (&TableOf(column) == &steps12 && steps12.state() == TRecordSet::TState::Browse) return;
         const QVariant& value = planned.values[i].second;
         try {
             TField& field = FieldOf(column);
@@ -465,7 +484,7 @@ void TImport::Write(const TPlanned& planned, const TdmKelvoADO::TSubstanceDefaul
             else
                 field.setValue(value);
         } catch (const EKelvoError& e) {
-            Fail(record, m_columns[column].field, value, e.Message());
+            Fail(record, m_columns[column].name, value, e.Message());
         }
     };
     // Every value through its column, in the tables' order; Locked last, as the rules leave a locked
@@ -486,8 +505,8 @@ void TImport::Write(const TPlanned& planned, const TdmKelvoADO::TSubstanceDefaul
         !m_dm.tblSubstances.fieldByName(u"MetSubCode2"_s).isNull())
         m_schemes << &planned;
     try {
-        // The Substances row first: the other two refer to it.
-        for (TTable* table : tables)
+        // The Substances row first: the others refer to it.
+        for (TTable* table : {&m_dm.tblSubstances, &m_dm.tblSubstancesMacro, &m_dm.tblSubstancesPRZM, &steps12})
             if (table->state() != TRecordSet::TState::Browse) table->post();
     } catch (const EKelvoError& e) {
         FailRecord(record, e.Message());
@@ -612,7 +631,8 @@ TSubstanceImportResult TImport::Run() {
         // takes those rows back.
         m_dm.AskBeforeSave = askBeforeSave;
         m_dm.UndoSubstance();
-        for (TTable* table : {&m_dm.tblSubstances, &m_dm.tblSubstancesMacro, &m_dm.tblSubstancesPRZM})
+        for (TTable* table :
+             {&m_dm.tblSubstances, &m_dm.tblSubstancesMacro, &m_dm.tblSubstancesPRZM, &m_dm.tblSubstancesSteps12})
             if (table->active()) table->refresh();
         if (!wasOpen) m_dm.CloseSubstanceTables();
         throw;
@@ -621,7 +641,8 @@ TSubstanceImportResult TImport::Run() {
     if (!wasOpen)
         m_dm.CloseSubstanceTables();
     else
-        for (TTable* table : {&m_dm.tblSubstances, &m_dm.tblSubstancesMacro, &m_dm.tblSubstancesPRZM})
+        for (TTable* table :
+             {&m_dm.tblSubstances, &m_dm.tblSubstancesMacro, &m_dm.tblSubstancesPRZM, &m_dm.tblSubstancesSteps12})
             table->refresh();
     for (const TPlanned& planned : m_planned) {
         switch (planned.action) {

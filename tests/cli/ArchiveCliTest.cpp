@@ -607,3 +607,46 @@ TEST_F(ArchiveCliTest, AStep4ProjectRestoredElsewhereKeepsItsMitigation) {
     EXPECT_GE(compared, 1);
     EXPECT_TRUE(archived.value(u"S4_report.txt"_s).contains("Step 4 mitigation: buffer 12.5 m, drift reduction 75 %"));
 }
+
+// The project's substances come back with their Steps 1-2 values, through the archive's substance file.
+TEST_F(ArchiveCliTest, ARestoredProjectsSubstancesKeepTheirSteps12Values) {
+    Ok(InstallDir(), {u"substance"_s, u"copy"_s, u"EXAMPLE_P"_s, u"S12P"_s, u"Steps12_parent"_s});
+    Ok(InstallDir(), {u"substance"_s, u"copy"_s, u"EXAMPLE_M1"_s, u"S12M"_s, u"Steps12_metabolite"_s});
+    Ok(InstallDir(), {u"--yes"_s, u"substance"_s, u"metabolites"_s, u"S12P"_s, u"--scheme"_s, u"2"_s, u"--m1"_s,
+                      u"S12M"_s, u"--przm1"_s, u"0.4"_s});
+    Ok(InstallDir(), {u"--yes"_s, u"substance"_s, u"set"_s, u"S12P"_s, u"Substance_Steps12.Koc=123.456"_s,
+                      u"Substance_Steps12.DT50System=7.25"_s, u"Substance_Steps12.DT50Sediment="_s});
+    Ok(InstallDir(), {u"--yes"_s, u"substance"_s, u"set"_s, u"S12M"_s, u"Substance_Steps12.MaxWaterSediment=33.3"_s,
+                      u"Substance_Steps12.MaxSoil=0"_s});
+    Ok(InstallDir(), {u"project"_s, u"create"_s, u"--substance"_s, u"S12P"_s, u"--name"_s, u"S12"_s, u"--crop"_s,
+                      u"Maize"_s, u"--root"_s, ProjectsRoot()});
+    Ok(InstallDir(), {u"project"_s, u"export"_s, u"S12"_s});
+    Ok(InstallDir(), {u"project"_s, u"archive"_s, u"S12"_s, Archive(u"S12.kelvo.zip"_s)});
+    const auto steps12Rows = [](const QString& installation) {
+        TConnection db;
+        db.Open(installation + u"/data/kelvo_db.sqlite"_s);
+        QStringList rows;
+        for (const TSqlRow& row :
+             db.Select(u"SELECT * FROM Substance_Steps12 WHERE SubstanceCode IN ('S12P', 'S12M') ORDER BY 1"_s).rows) {
+            QStringList values;
+            for (const QVariant& v : row)
+                values << (v.isNull() ? u"NULL"_s : v.toString());
+            rows << values.join(u'|');
+        }
+        db.Close();
+        return rows;
+    };
+    const QStringList rows = steps12Rows(InstallDir());
+    ASSERT_EQ(2, rows.size());
+    EXPECT_TRUE(rows[0].startsWith(u"S12M|"_s) && rows[0].endsWith(u"|33.3|0"_s)) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].startsWith(u"S12P|123.456|7.25|"_s) && rows[1].contains(u"|NULL|"_s)) << rows[1].toStdString();
+    ASSERT_TRUE(QDir().rename(ProjectsRoot() + u"/S12"_s, ProjectsRoot() + u"/S12.orig"_s));
+
+    ASSERT_TRUE(steps12Rows(Second()).isEmpty());
+    Ok(Second(), {u"project"_s, u"restore"_s, Archive(u"S12.kelvo.zip"_s), u"--root"_s, ProjectsRoot()});
+    EXPECT_EQ(rows, steps12Rows(Second()));
+    // Restored again under another name: the substances, Steps 1-2 values and all, are taken as they are.
+    Ok(Second(), {u"project"_s, u"restore"_s, Archive(u"S12.kelvo.zip"_s), u"--root"_s, ProjectsRoot(), u"--name"_s,
+                  u"S12B"_s});
+    EXPECT_EQ(rows, steps12Rows(Second()));
+}

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -143,3 +144,21 @@ TEST_F(Steps12FieldsCliTest, CopiesCarryTheValues) {
 }
 
 } // namespace
+
+// Exported and imported again, in either format, the values come back as they were set.
+TEST_F(Steps12FieldsCliTest, ExportAndImportCarryTheValues) {
+    Ok({u"--yes"_s, u"substance"_s, u"set"_s, u"CHK"_s, u"Substance_Steps12.Koc=98.7"_s,
+        u"Substance_Steps12.DT50Water="_s});
+    const QJsonObject set = Steps12Row(u"CHK"_s);
+    ASSERT_EQ(set[u"Koc"_s].toDouble(), 98.7);
+    const QTemporaryDir files;
+    for (const QString& format : {u"csv"_s, u"json"_s}) {
+        SCOPED_TRACE(format.toStdString());
+        const QString file = files.filePath(u"chk."_s + format);
+        Ok({u"substance"_s, u"export"_s, u"CHK"_s, file});
+        Ok({u"--yes"_s, u"substance"_s, u"delete"_s, u"CHK"_s});
+        EXPECT_EQ(StoredRows(u"CHK"_s), 0);
+        Ok({u"substance"_s, u"import"_s, file});
+        EXPECT_EQ(Steps12Row(u"CHK"_s), set);
+    }
+}

@@ -33,7 +33,7 @@ const QString Library =
 // each value with its type, exact to the last bit.
 QStringList UserRows(TdmKelvoADO& dm) {
     QStringList rows;
-    for (const QString& table : {u"Substances"_s, u"Substance_Macro"_s, u"Substance_PRZM"_s})
+    for (const QString& table : {u"Substances"_s, u"Substance_Macro"_s, u"Substance_PRZM"_s, u"Substance_Steps12"_s})
         for (const TSqlRow& row :
              dm.dbKelvoADO
                  .Select(u"SELECT t.* FROM %1 t JOIN Substances s USING (SubstanceCode) WHERE NOT "
@@ -250,6 +250,115 @@ TEST_F(SubstanceExchangeTest, ImportedSubstancesAreNeverLocked) {
     QString unlocked = QString::fromUtf8(ExportSubstances(*dm, {u"c2_EXAMPLE_M1"_s}, TSubstanceFileFormat::Csv));
     unlocked.replace(u"c2_EXAMPLE_M1"_s, u"EXAMPLE_M1"_s);
     EXPECT_EQ(QStringList{u"EXAMPLE_M1"_s}, Import(unlocked, {TExistingSubstance::Refuse, true}).reused);
+}
+
+// The Steps 1-2 values, in the file's last seven columns, named apart from the other tables' Koc.
+const QString Steps12Header = u"Steps12Koc,Steps12DT50System,Steps12DT50Soil,Steps12DT50Water,Steps12DT50Sediment,"
+                              u"Steps12MaxWaterSediment,Steps12MaxSoil"_s;
+
+TEST_F(SubstanceExchangeTest, Steps12ValuesTravelInBothFormatsAndOlderFilesStillImport) {
+    // A file from before these values: its substances come in without them, and export them empty.
+    Import(Library);
+    for (const QString& code : {u"PA"_s, u"MA"_s, u"MB"_s})
+        EXPECT_TRUE(Stored(u"Substance_Steps12"_s, code, u"SubstanceCode"_s).isNull()) << code.toStdString();
+    const QString empty = QString::fromUtf8(ExportSubstances(*dm, {u"MB"_s}, TSubstanceFileFormat::Csv));
+    const QStringList lines = empty.split(u'\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[1].endsWith(u",iset3,"_s + Steps12Header)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(u"MB,"_s) && lines[2].endsWith(u",,,,,,,"_s)) << lines[2].toStdString();
+    const QString emptyJson = QString::fromUtf8(ExportSubstances(*dm, {u"MB"_s}, TSubstanceFileFormat::Json));
+    EXPECT_TRUE(emptyJson.contains(u"\"Koc\": 51.72"_s) && emptyJson.contains(u"\"Steps12Koc\": null"_s) &&
+                emptyJson.contains(u"\"Steps12MaxSoil\": null"_s))
+        << emptyJson.toStdString();
+
+    // Values given as the editor gives them, a metabolite's occurrences too.
+    const auto give = [this](const QString& code, const QVector<std::pair<QString, double>>& values) {
+        ASSERT_TRUE(dm->OpenSubstanceAt(code));
+        for (const auto& [field, value] : values) {
+            dm->tblSubstancesSteps12.edit();
+            dm->tblSubstancesSteps12.fieldByName(field).setAsFloat(value);
+        }
+        dm->AskBeforeSave = false;
+        ASSERT_TRUE(dm->SaveSubstance());
+        dm->CloseSubstanceTables();
+    };
+    give(u"PA"_s, {{u"Koc"_s, 172.4}, {u"DT50System"_s, 12.5}, {u"DT50Soil"_s, 30}, {u"DT50Water"_s, 0.1 + 0.2},
+                   {u"DT50Sediment"_s, 1e6}});
+    give(u"MA"_s, {{u"Koc"_s, 34.48}, {u"DT50System"_s, 0.001}, {u"MaxWaterSediment"_s, 12.3},
+                   {u"MaxSoil"_s, 100}});
+    const QStringList rows = UserRows(*dm);
+    ASSERT_EQ(2, rows.filter(u"Substance_Steps12: "_s).size());
+    for (const TSubstanceFileFormat format : {TSubstanceFileFormat::Csv, TSubstanceFileFormat::Json}) {
+        SCOPED_TRACE(int(format));
+        const QByteArray exported = ExportSubstances(*dm, {u"PA"_s, u"MA"_s, u"MB"_s}, format);
+        DeleteUserSubstances();
+        ASSERT_TRUE(UserRows(*dm).isEmpty());
+        Import(QString::fromUtf8(exported), {}, format == TSubstanceFileFormat::Json ? u"lib.json"_s : u"lib.csv"_s);
+        // Exact to the last bit, and MB still without a row.
+        EXPECT_EQ(rows, UserRows(*dm));
+        EXPECT_EQ(exported, ExportSubstances(*dm, {u"PA"_s, u"MA"_s, u"MB"_s}, format));
+    }
+    // Numbers in the C locale whatever the user's.
+    const QByteArray pointed = ExportSubstances(*dm, {u"PA"_s}, TSubstanceFileFormat::Csv);
+    EXPECT_TRUE(pointed.endsWith(",172.4,12.5,30,0.30000000000000004,1e+06,,\n")) << pointed.constData();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QByteArray underGerman = ExportSubstances(*dm, {u"PA"_s}, TSubstanceFileFormat::Csv);
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(pointed, underGerman);
+
+    // A spreadsheet's semicolons and decimal commas, in any case of the names.
+    Import(u"SubstanceCode;STEPS12KOC;steps12dt50system\nMB;51,5;7,25\n"_s, {TExistingSubstance::Replace, false});
+    EXPECT_DOUBLE_EQ(51.5, Stored(u"Substance_Steps12"_s, u"MB"_s, u"Koc"_s).toDouble());
+    EXPECT_DOUBLE_EQ(7.25, Stored(u"Substance_Steps12"_s, u"MB"_s, u"DT50System"_s).toDouble());
+    EXPECT_DOUBLE_EQ(51.72, Stored(u"Substance_Macro"_s, u"MB"_s, u"Koc"_s).toDouble()) << "the other Koc stays";
+
+    // Replacing with a file that leaves the columns out keeps the values; empty cells clear them.
+    Import(Library, {TExistingSubstance::Replace, false});
+    EXPECT_DOUBLE_EQ(12.5, Stored(u"Substance_Steps12"_s, u"PA"_s, u"DT50System"_s).toDouble());
+    Import(u"SubstanceCode,Steps12DT50System,Steps12DT50Soil\nPA,,45\n"_s, {TExistingSubstance::Replace, false});
+    EXPECT_TRUE(Stored(u"Substance_Steps12"_s, u"PA"_s, u"DT50System"_s).isNull());
+    EXPECT_DOUBLE_EQ(45, Stored(u"Substance_Steps12"_s, u"PA"_s, u"DT50Soil"_s).toDouble());
+    EXPECT_DOUBLE_EQ(172.4, Stored(u"Substance_Steps12"_s, u"PA"_s, u"Koc"_s).toDouble());
+}
+
+// A Steps 1-2 value goes through its field's rule as every other: refused naming file, place, field and value.
+TEST_F(SubstanceExchangeTest, Steps12ValuesOutOfRangeAreRefused) {
+    Import(Library);
+    const QString json = u"{\"format\": \"kelvo-substances\", \"version\": 1, \"substances\": [{\"SubstanceCode\": "
+                         u"\"MA\", %1}]}"_s;
+    const TSubstanceImportOptions replace{TExistingSubstance::Replace, false};
+    struct TCase {
+        QString text;
+        QString name;
+        QString message;
+    };
+    const TCase cases[] = {
+        {u"SubstanceCode,Steps12Koc\nMA,-1\n"_s, u"lib.csv"_s,
+         u"lib.csv, line 2, field Steps12Koc, value \"-1\": -1 is not a valid value for field 'Koc'. The allowed "
+         u"range is 0 to 17240000"_s},
+        {u"SubstanceCode,Steps12DT50System\nMA,0\n"_s, u"lib.csv"_s,
+         u"lib.csv, line 2, field Steps12DT50System, value \"0\": 0 is not a valid value for field 'DT50System'. "
+         u"The allowed range is 0.001 to 1000000"_s},
+        {u"SubstanceCode,Steps12DT50Sediment\nMA,1000001\n"_s, u"lib.csv"_s,
+         u"lib.csv, line 2, field Steps12DT50Sediment, value \"1000001\": "_s},
+        {u"SubstanceCode,Steps12MaxSoil\nMA,100.5\n"_s, u"lib.csv"_s,
+         u"lib.csv, line 2, field Steps12MaxSoil, value \"100.5\": "_s},
+        {u"SubstanceCode,Steps12DT50Soil\nMA,long\n"_s, u"lib.csv"_s,
+         u"lib.csv, line 2, field Steps12DT50Soil, value \"long\": not a number (read as comma separated, decimal "
+         u"point)"_s},
+        {json.arg(u"\"Steps12MaxWaterSediment\": 150"_s), u"lib.json"_s,
+         u"lib.json, $.substances[0].Steps12MaxWaterSediment, value \"150\": "_s},
+        {json.arg(u"\"Steps12DT50Water\": true"_s), u"lib.json"_s,
+         u"lib.json, $.substances[0].Steps12DT50Water, value \"true\": not a number"_s},
+        // Both spellings of Koc in one file are two fields; the same one twice is not.
+        {u"SubstanceCode,Steps12Koc,steps12koc\nMA,1,2\n"_s, u"lib.csv"_s,
+         u"lib.csv, line 1: column steps12koc is named twice"_s},
+    };
+    for (const TCase& c : cases) {
+        const QString message = Refusal(c.text, replace, c.name);
+        EXPECT_TRUE(message.startsWith(c.message)) << c.text.toStdString() << ": " << message.toStdString();
+        EXPECT_TRUE(Stored(u"Substance_Steps12"_s, u"MA"_s, u"SubstanceCode"_s).isNull()) << "no row added";
+    }
 }
 
 // What the models get from an imported substance equals what they get from the same values typed.

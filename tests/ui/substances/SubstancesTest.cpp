@@ -514,6 +514,7 @@ TEST_F(SubstanceEditorTest, UntickedParentWaitsForSaveAndUndo) {
 // Export... writes the selected substance (or all); Import... takes a file back, a code the library has
 // coming in under a new one.
 TEST_F(SubstanceEditorTest, ExportAndImportThroughTheButtons) {
+    dm->dbKelvoADO.Execute(u"INSERT INTO Substance_Steps12 (SubstanceCode, Koc, DT50Soil) VALUES ('LONE', 250.5, 12)"_s);
     Select(u"LONE"_s);
     const QString file = projectsDir.filePath(u"lone.json"_s);
     ui.Answer(false, u"Export all substances?\n\nNo exports the selected substance LONE only."_s);
@@ -525,6 +526,7 @@ TEST_F(SubstanceEditorTest, ExportAndImportThroughTheButtons) {
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     const QByteArray json = exported.readAll();
     EXPECT_TRUE(json.contains("\"SubstanceCode\": \"LONE\"") && !json.contains("\"PAR\"")) << json.constData();
+    EXPECT_TRUE(json.contains("\"Steps12Koc\": 250.5") && json.contains("\"Steps12DT50System\": null")) << json.constData();
 
     const auto existing = [](const QString& codes) {
         return u"The library has substances with these codes already: %1.\n\nYes replaces them, No imports them "
@@ -537,6 +539,9 @@ TEST_F(SubstanceEditorTest, ExportAndImportThroughTheButtons) {
                                            u"Imported from "_s + file + u": 1 added, 0 replaced.\nLONE came in as c2_LONE."_s}));
     EXPECT_EQ(Stored(u"Substances"_s, u"LONE"_s, u"MolMass"_s), Stored(u"Substances"_s, u"c2_LONE"_s, u"MolMass"_s));
     EXPECT_EQ(Stored(u"Substance_PRZM"_s, u"LONE"_s, u"q10fac"_s), Stored(u"Substance_PRZM"_s, u"c2_LONE"_s, u"q10fac"_s));
+    EXPECT_EQ(Stored(u"Substance_Steps12"_s, u"c2_LONE"_s, u"Koc"_s).toDouble(), 250.5);
+    EXPECT_EQ(Stored(u"Substance_Steps12"_s, u"c2_LONE"_s, u"DT50Soil"_s).toDouble(), 12);
+    EXPECT_TRUE(Stored(u"Substance_Steps12"_s, u"c2_LONE"_s, u"DT50System"_s).isNull());
     Select(u"c2_LONE"_s);
 
     // Cancelled: nothing asked further.
