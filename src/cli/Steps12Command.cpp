@@ -6,7 +6,7 @@
 #include "cli/CliScenario.h"
 #include "cli/JsonOutput.h"
 #include "cli/ProjectCommand.h"
-#include "domain/Steps12Substances.h"
+#include "domain/Steps12Assessments.h"
 #include "foundation/Errors.h"
 #include "foundation/Numbers.h"
 #include "steps12/Assumptions.h"
@@ -24,9 +24,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The longest name an assessment takes (its column's width).
-constexpr int MaxNameLength = 40;
 
 double TypedNumber(const QString& text, const QString& option) {
     const std::optional<double> value = ReadTypedNumber(text);
@@ -182,33 +179,14 @@ void PrintResult(const TSteps12Result& result, const QString& parent) {
     }
 }
 
-struct TComputed {
-    QString substance;
-    TSteps12Tables tables;
-    TCheckedPattern checked; // its crop is looked up in the tables: use cropAppType
-    int cropAppType = 0;
-    TSteps12Result result;
-};
-
-TComputed Compute(TdmKelvoADO& dm, const QString& code, const TSteps12Pattern& pattern) {
-    const TSteps12Substances substances = ReadSteps12Substances(dm, code);
-    TComputed computed;
-    computed.substance = substances.Parent.Code;
-    computed.tables = LoadSteps12Tables(dm.dbKelvoADO);
-    computed.result = CalculateSteps12(computed.tables, substances.Parent, substances.Metabolites, pattern);
-    computed.checked = CheckPattern(computed.tables, pattern);
-    computed.cropAppType = computed.checked.Crop->AppType;
-    return computed;
-}
-
-void Print(const TComputed& computed, const TCliContext& context, const QJsonObject& assessment = {}) {
+void Print(const TSteps12Computed& computed, const TCliContext& context, const QJsonObject& assessment = {}) {
     if (context.json) {
-        QJsonObject document = ResultJson(computed.substance, computed.result);
+        QJsonObject document = ResultJson(computed.Substance, computed.Result);
         if (!assessment.isEmpty()) document.insert(u"assessment"_s, assessment);
         PrintJson(document);
         return;
     }
-    PrintResult(computed.result, computed.substance);
+    PrintResult(computed.Result, computed.Substance);
 }
 
 int Calculate(QStringList arguments, TCliContext& context) {
@@ -216,119 +194,51 @@ int Calculate(QStringList arguments, TCliContext& context) {
     const QString code = TakeArgument(arguments, u"CODE"_s);
     RequireNoArguments(arguments);
     TCliScenario scenario;
-    Print(Compute(scenario.dm, code, pattern), context);
+    Print(ComputeSteps12(scenario.dm, code, pattern), context);
     return 0;
 }
 
 // ---- Stored assessments: the inputs only.
-
-QStringList Keys(const QVector<TRegionSeason>& regionSeasons) {
-    QStringList keys;
-    for (const TRegionSeason& regionSeason : regionSeasons)
-        keys << regionSeason.Key();
-    return keys;
-}
-
-bool NameInUse(TConnection& db, const QString& name) {
-    return !db.Select(u"SELECT 1 FROM Steps12Assessments WHERE Name = ?"_s, {name}).rows.isEmpty();
-}
 
 int Save(QStringList arguments, TCliContext&) {
     const TSteps12Pattern pattern = TakePattern(arguments);
     const QString name = TakeArgument(arguments, u"NAME"_s).trimmed();
     const QString code = TakeArgument(arguments, u"CODE"_s);
     RequireNoArguments(arguments);
-    if (name.isEmpty()) throw EKelvoError(u"The assessment name is empty: give a name"_s);
-    if (name.size() > MaxNameLength)
-        throw EKelvoError(u"The assessment name \"%1\" is longer than %2 characters"_s.arg(name).arg(MaxNameLength));
     TCliScenario scenario;
-    TConnection& db = scenario.dm.dbKelvoADO;
-    if (NameInUse(db, name))
-        throw EKelvoError(u"The assessment name \"%1\" is in use: give another name"_s.arg(name));
-    // Stored only what computes: every value of the substances and the use is checked first.
-    const TComputed computed = Compute(scenario.dm, code, pattern);
-    const TCheckedPattern& checked = computed.checked;
-    db.Execute(u"INSERT INTO Steps12Assessments (Name, SubstanceCode, CropAppType, Rate, NumberOfApps, Interval, "
-               u"CropCover, RegionSeasons) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               {name, computed.substance, computed.cropAppType, checked.Rate, checked.Applications,
-                checked.Applications > 1 ? QVariant(checked.Interval) : QVariant(),
-                static_cast<int>(checked.Cover), Keys(checked.RegionSeasons).join(u',')});
+    SaveSteps12Assessment(scenario.dm, name, code, pattern);
     QTextStream(stdout) << u"Saved the Steps 1-2 assessment %1"_s.arg(name) << Qt::endl;
     return 0;
 }
 
-struct TStored {
-    QString name;
-    QString substance;
-    int appType = 0;
-    double rate = 0;
-    int applications = 1;
-    std::optional<double> interval;
-    TCropCover cover = TCropCover::NoInterception;
-    QStringList regionSeasons;
-};
-
-QVector<TStored> StoredAssessments(TConnection& db, const std::optional<QString>& name = {}) {
-    const QString sql =
-        u"SELECT Name, SubstanceCode, CropAppType, Rate, NumberOfApps, Interval, CropCover, RegionSeasons "
-        u"FROM Steps12Assessments"_s +
-        (name ? u" WHERE Name = ?"_s : QString()) + u" ORDER BY Name"_s;
-    QVector<TStored> stored;
-    for (const TSqlRow& row : db.Select(sql, name ? QVariantList{*name} : QVariantList{}).rows) {
-        TStored assessment;
-        assessment.name = row[0].toString();
-        assessment.substance = row[1].toString();
-        assessment.appType = row[2].toInt();
-        assessment.rate = row[3].toDouble();
-        assessment.applications = row[4].toInt();
-        if (!row[5].isNull()) assessment.interval = row[5].toDouble();
-        assessment.cover = static_cast<TCropCover>(row[6].toInt());
-        assessment.regionSeasons = row[7].toString().split(u',', Qt::SkipEmptyParts);
-        stored << assessment;
-    }
-    return stored;
-}
-
-TStored StoredAssessment(TConnection& db, const QString& name) {
-    const QVector<TStored> stored = StoredAssessments(db, name);
-    if (stored.isEmpty()) throw EKelvoError(u"No Steps 1-2 assessment is named \"%1\""_s.arg(name));
-    return stored.first();
-}
-
-QString CropName(const TSteps12Tables& tables, int appType) {
-    for (const TSteps12Crop& crop : tables.Crops)
-        if (crop.AppType == appType) return crop.Name;
-    throw EKelvoError(u"The Steps 1-2 crop %1 (app_type) is not in the crop list"_s.arg(appType));
-}
-
-QJsonObject InputsJson(const TStored& stored, const QString& crop) {
-    return {{u"name"_s, stored.name},
-            {u"substance"_s, stored.substance},
+QJsonObject InputsJson(const TSteps12Assessment& stored, const QString& crop) {
+    return {{u"name"_s, stored.Name},
+            {u"substance"_s, stored.Substance},
             {u"crop"_s, crop},
-            {u"rate"_s, stored.rate},
-            {u"applications"_s, stored.applications},
-            {u"interval"_s, Optional(stored.interval)},
-            {u"cover"_s, CropCoverName(stored.cover)},
-            {u"seasons"_s, QJsonArray::fromStringList(stored.regionSeasons)}};
+            {u"rate"_s, stored.Rate},
+            {u"applications"_s, stored.Applications},
+            {u"interval"_s, Optional(stored.Interval)},
+            {u"cover"_s, CropCoverName(stored.Cover)},
+            {u"seasons"_s, QJsonArray::fromStringList(stored.RegionSeasons)}};
 }
 
 int List(QStringList arguments, TCliContext& context) {
     RequireNoArguments(arguments);
     TCliScenario scenario;
     const TSteps12Tables tables = LoadSteps12Tables(scenario.dm.dbKelvoADO);
-    const QVector<TStored> stored = StoredAssessments(scenario.dm.dbKelvoADO);
+    const QVector<TSteps12Assessment> stored = Steps12Assessments(scenario.dm.dbKelvoADO);
     if (context.json) {
         QJsonArray assessments;
-        for (const TStored& assessment : stored)
-            assessments.append(InputsJson(assessment, CropName(tables, assessment.appType)));
+        for (const TSteps12Assessment& assessment : stored)
+            assessments.append(InputsJson(assessment, Steps12CropName(tables, assessment.CropAppType)));
         PrintJson({{u"assessments"_s, assessments}});
         return 0;
     }
     QTextStream out(stdout);
-    for (const TStored& assessment : stored)
-        out << assessment.name << u"\t"_s << assessment.substance << u"\t"_s
-            << CropName(tables, assessment.appType) << u"\t"_s << Figure(assessment.rate) << u" g/ha x "_s
-            << assessment.applications << Qt::endl;
+    for (const TSteps12Assessment& assessment : stored)
+        out << assessment.Name << u"\t"_s << assessment.Substance << u"\t"_s
+            << Steps12CropName(tables, assessment.CropAppType) << u"\t"_s << Figure(assessment.Rate)
+            << u" g/ha x "_s << assessment.Applications << Qt::endl;
     return 0;
 }
 
@@ -336,29 +246,22 @@ int Show(QStringList arguments, TCliContext& context) {
     const QString name = TakeArgument(arguments, u"NAME"_s);
     RequireNoArguments(arguments);
     TCliScenario scenario;
-    const TStored stored = StoredAssessment(scenario.dm.dbKelvoADO, name);
-    const QString crop = CropName(LoadSteps12Tables(scenario.dm.dbKelvoADO), stored.appType);
-    TSteps12Pattern pattern;
-    pattern.Rate = stored.rate;
-    pattern.Applications = stored.applications;
-    pattern.Interval = stored.interval;
-    pattern.Crop = crop;
-    pattern.CropCover = CropCoverName(stored.cover);
-    pattern.RegionSeasons = stored.regionSeasons;
-    const TComputed computed = Compute(scenario.dm, stored.substance, pattern);
+    const TSteps12Assessment stored = Steps12Assessment(scenario.dm.dbKelvoADO, name);
+    const TSteps12Pattern pattern = PatternOf(stored, LoadSteps12Tables(scenario.dm.dbKelvoADO));
+    const TSteps12Computed computed = ComputeSteps12(scenario.dm, stored.Substance, pattern);
     if (!context.json) {
         QTextStream out(stdout);
-        out << u"Assessment: "_s << stored.name << Qt::endl
-            << u"Substance: "_s << stored.substance << Qt::endl
-            << u"Crop: "_s << crop << Qt::endl
-            << u"Rate (g/ha): "_s << Figure(stored.rate) << Qt::endl
-            << u"Applications: "_s << stored.applications << Qt::endl
-            << u"Interval (days): "_s << Figure(stored.interval) << Qt::endl
-            << u"Crop cover: "_s << CropCoverName(stored.cover) << Qt::endl
-            << u"Regions/seasons: "_s << stored.regionSeasons.join(u", "_s) << Qt::endl
+        out << u"Assessment: "_s << stored.Name << Qt::endl
+            << u"Substance: "_s << stored.Substance << Qt::endl
+            << u"Crop: "_s << pattern.Crop << Qt::endl
+            << u"Rate (g/ha): "_s << Figure(stored.Rate) << Qt::endl
+            << u"Applications: "_s << stored.Applications << Qt::endl
+            << u"Interval (days): "_s << Figure(stored.Interval) << Qt::endl
+            << u"Crop cover: "_s << CropCoverName(stored.Cover) << Qt::endl
+            << u"Regions/seasons: "_s << stored.RegionSeasons.join(u", "_s) << Qt::endl
             << Qt::endl;
     }
-    Print(computed, context, InputsJson(stored, crop));
+    Print(computed, context, InputsJson(stored, pattern.Crop));
     return 0;
 }
 
@@ -366,8 +269,7 @@ int Delete(QStringList arguments, TCliContext&) {
     const QString name = TakeArgument(arguments, u"NAME"_s);
     RequireNoArguments(arguments);
     TCliScenario scenario;
-    if (scenario.dm.dbKelvoADO.Execute(u"DELETE FROM Steps12Assessments WHERE Name = ?"_s, {name}) == 0)
-        throw EKelvoError(u"No Steps 1-2 assessment is named \"%1\""_s.arg(name));
+    DeleteSteps12Assessment(scenario.dm.dbKelvoADO, name);
     QTextStream(stdout) << u"Deleted the Steps 1-2 assessment %1"_s.arg(name) << Qt::endl;
     return 0;
 }
