@@ -14,6 +14,7 @@
 #include "foundation/UserInterface.h"
 #include "store/DataModuleKelvoADO.h"
 #include "store/Locate.h"
+#include "store/SubstanceTables.h"
 #include "store/Transaction.h"
 
 #include <QJsonArray>
@@ -160,7 +161,7 @@ int RunSubstances(QStringList arguments, TCliContext& context) {
 // --- substance -------------------------------------------------------------------------------------
 
 QVector<TTable*> SubstanceRecordSets(TdmKelvoADO& dm) {
-    return {&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM, &dm.tblSubstancesSteps12};
+    return SubstanceTables(dm);
 }
 
 int ShowSubstance(QStringList arguments, const TCliContext& context) {

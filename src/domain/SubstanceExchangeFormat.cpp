@@ -6,6 +6,7 @@
 #include "foundation/UserInterface.h"
 #include "store/CsvReader.h"
 #include "store/DataModuleKelvoADO.h"
+#include "store/SubstanceTables.h"
 
 #include <QStringDecoder>
 #include <cmath>
@@ -85,9 +86,8 @@ QString JsonText(const QVariant& value, TFieldType type) {
 }
 
 const TRecordSet& RecordSetOf(const TdmKelvoADO& dm, const QString& table) {
-    if (table == dm.tblSubstancesMacro.tableName()) return dm.tblSubstancesMacro;
-    if (table == dm.tblSubstancesPRZM.tableName()) return dm.tblSubstancesPRZM;
-    if (table == dm.tblSubstancesSteps12.tableName()) return dm.tblSubstancesSteps12;
+    for (const TTable* substanceTable : SubstanceTables(dm))
+        if (table == substanceTable->tableName()) return *substanceTable;
     return dm.tblSubstances;
 }
 
@@ -98,8 +98,7 @@ struct TStoredSubstance {
 
 TStoredSubstance ReadStored(TdmKelvoADO& dm, const QString& code) {
     TStoredSubstance stored;
-    for (const TTable* table :
-         {&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM, &dm.tblSubstancesSteps12}) {
+    for (const TTable* table : SubstanceTables(dm)) {
         const TSqlResult result = dm.dbKelvoADO.Select(
             u"SELECT * FROM %1 WHERE SubstanceCode = ?"_s.arg(table->tableName()), {code});
         QVariantMap row;
@@ -234,8 +233,7 @@ TSubstanceFile ReadJson(const QByteArray& content, const QString& fileName) {
 
 QVector<TSubstanceColumn> SubstanceColumns(const TdmKelvoADO& dm) {
     QVector<TSubstanceColumn> columns;
-    for (const TTable* table :
-         {&dm.tblSubstances, &dm.tblSubstancesMacro, &dm.tblSubstancesPRZM, &dm.tblSubstancesSteps12}) {
+    for (const TTable* table : SubstanceTables(dm)) {
         const QString prefix = table == &dm.tblSubstancesSteps12 ? Steps12Prefix : QString();
         for (int i = 0; i < table->fieldCount(); ++i) {
             const TField& field = table->field(i);

@@ -8,6 +8,7 @@
 #include "store/ControlsDisabled.h"
 #include "store/DataModuleKelvoADO.h"
 #include "store/Locate.h"
+#include "store/SubstanceTables.h"
 #include "store/TextRules.h"
 #include "store/Transaction.h"
 
@@ -170,9 +171,8 @@ TField& TImport::FieldOf(int column) const {
 
 TTable& TImport::TableOf(int column) const {
     const QString& table = m_columns[column].table;
-    if (table == m_dm.tblSubstancesMacro.tableName()) return m_dm.tblSubstancesMacro;
-    if (table == m_dm.tblSubstancesPRZM.tableName()) return m_dm.tblSubstancesPRZM;
-    if (table == m_dm.tblSubstancesSteps12.tableName()) return m_dm.tblSubstancesSteps12;
+    for (TTable* substanceTable : SubstanceTables(m_dm))
+        if (table == substanceTable->tableName()) return *substanceTable;
     return m_dm.tblSubstances;
 }
 
@@ -506,7 +506,7 @@ void TImport::Write(const TPlanned& planned, const TdmKelvoADO::TSubstanceDefaul
         m_schemes << &planned;
     try {
         // The Substances row first: the others refer to it.
-        for (TTable* table : {&m_dm.tblSubstances, &m_dm.tblSubstancesMacro, &m_dm.tblSubstancesPRZM, &steps12})
+        for (TTable* table : SubstanceTables(m_dm))
             if (table->state() != TRecordSet::TState::Browse) table->post();
     } catch (const EKelvoError& e) {
         FailRecord(record, e.Message());
@@ -631,8 +631,7 @@ TSubstanceImportResult TImport::Run() {
         // takes those rows back.
         m_dm.AskBeforeSave = askBeforeSave;
         m_dm.UndoSubstance();
-        for (TTable* table :
-             {&m_dm.tblSubstances, &m_dm.tblSubstancesMacro, &m_dm.tblSubstancesPRZM, &m_dm.tblSubstancesSteps12})
+        for (TTable* table : SubstanceTables(m_dm))
             if (table->active()) table->refresh();
         if (!wasOpen) m_dm.CloseSubstanceTables();
         throw;
@@ -641,8 +640,7 @@ TSubstanceImportResult TImport::Run() {
     if (!wasOpen)
         m_dm.CloseSubstanceTables();
     else
-        for (TTable* table :
-             {&m_dm.tblSubstances, &m_dm.tblSubstancesMacro, &m_dm.tblSubstancesPRZM, &m_dm.tblSubstancesSteps12})
+        for (TTable* table : SubstanceTables(m_dm))
             table->refresh();
     for (const TPlanned& planned : m_planned) {
         switch (planned.action) {

@@ -3,6 +3,7 @@
 #include "foundation/Errors.h"
 #include "foundation/UserInterface.h"
 #include "store/Locate.h"
+#include "store/SubstanceTables.h"
 #include "store/Transaction.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,7 +51,7 @@ const QStringList TransformationFields = {u"dtr121a"_s, u"dtr121b"_s, u"dtr121c"
 // The rows of the substance tables (and the metabolite changes the post brings) are one commit; a save that
 // fails keeps every edit in the editor, to be saved again.
 bool TdmKelvoADO::SaveSubstance() {
-    TTable* const tables[] = {&tblSubstances, &tblSubstancesMacro, &tblSubstancesPRZM, &tblSubstancesSteps12};
+    const QVector<TTable*> tables = SubstanceTables(*this);
     // Inside a job's transaction the job decides; on its own the save is rolled back whole.
     std::vector<std::pair<TTable*, TRecordSet::TEditSnapshot>> edits;
     if (!dbKelvoADO.InTransaction())
